@@ -3,6 +3,7 @@
 // built yet.
 #include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/QuestScript.h"
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/InventoryMoves.h"
@@ -24,6 +25,19 @@ constexpr std::uint32_t REFUSED_SEALED = 3;
 constexpr std::uint8_t KIND_OUTLOOK = 1;
 constexpr std::uint8_t KIND_FACE = 2;
 constexpr std::uint8_t KIND_HAIR = 3;
+
+// One of the character's running quests asks for a class variant: the outlook may not change it.
+bool RunsVariantQuest(cPlayer& player)
+{
+    const cQuestScript* script = QUESTSCRIPT;
+    const cPlayerQuests& quests = player.Quests();
+    for (std::uint32_t slot = 0; script != nullptr && slot < QUEST_SLOTS && quests.Slot(slot).questKey != 0; ++slot)
+    {
+        if (script->HasGenderCondition(static_cast<std::uint32_t>(quests.Slot(slot).questIdx)))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 namespace
@@ -68,8 +82,9 @@ std::uint32_t cPlayerLooks::ChangeAppearance(std::uint16_t slot, std::uint8_t ch
         !IsItemUsable(ITEMMANAGER->GetItemLimit(defineIdx), player.GetItemRequester(0).user) ||
         define->mType != ITEM_INVENTORY || define->mSubType != LOOKS_SUBTYPES[changeKind])
         return REFUSED;
-    // The outlook's refusals for equipment bound to one class variant and for quests that ask for one wait for
-    // their item limit column and the quests; they are not built yet.
+    // The outlook's refusal for equipment bound to one class variant waits for its item limit column.
+    if (changeKind == KIND_OUTLOOK && RunsVariantQuest(player))
+        return static_cast<std::uint32_t>(eLooksRefusal::OutlookQuest);
     sCharacterOutlookRecord change{};
     change.kind = static_cast<std::int8_t>(changeKind);
     change.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());

@@ -1,10 +1,16 @@
 // A bag item used by its kind: the refusals keep the item and post nothing; a use takes one unit and posts it, and
 // an expansion's new sizes go only after the use went.
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/QuestManager.h"
+#include "GameSrv/data/QuestScript.h"
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/ItemSummonRecords.h"
@@ -12,6 +18,7 @@
 #include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/MapChangeItems.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
+#include "common/FileSystem.h"
 #include "GameSrv/protocol/ItemUseProtocol.h"
 
 namespace
@@ -33,7 +40,8 @@ enum Define : std::uint32_t
     CASH_MOVE = 13,      // 3/8 for skill 300
     VEHICLE = 14,        // 4/7 for skill 300
     AGENT_PAPER = 15,    // 12/6
-    DEFINES = 15,
+    OUTLOOK_ITEM = 16,   // 12/12
+    DEFINES = 16,
 };
 
 constexpr std::uint16_t SLOT = 40;
@@ -57,7 +65,7 @@ protected:
         PlayerOnGridTest::SetUp();
         const std::pair<std::int8_t, std::int8_t> kinds[] = {{12, 0}, {12, 1}, {3, 6}, {3, 2}, {7, 0}, {3, 13},
                                                             {12, 8}, {12, 7}, {12, 9}, {12, 13}, {3, 5},
-                                                            {4, 6},  {3, 8},  {4, 7},  {12, 6}};
+                                                            {4, 6},  {3, 8},  {4, 7},  {12, 6}, {12, 12}};
         ASSERT_TRUE(items.AllocItemDefine(DEFINES));
         for (std::uint32_t i = 0; i < DEFINES; ++i)
         {
@@ -327,6 +335,40 @@ TEST_F(PlayerItemUse, AFaceChangeToTheCurrentFaceAnswersFourAndANewFaceTakesTheI
     EXPECT_FALSE(player.Resets().CbCharacterFaceChange(nullptr, stored, 0).has_value());
     EXPECT_EQ(player.Character().GetCharacterRecord().face, 22u);
     EXPECT_EQ(player.Looks().CharacterHairChange(SLOT, 5, 6, posts), 1u);
+}
+
+TEST_F(PlayerItemUse, AnOutlookChangeIsRefusedWhileARunningQuestAsksForAClassVariant)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("nyra_outlook_" + std::to_string(::getpid()));
+    fs::create_directories(root / "Script" / "Resource");
+    std::ofstream(root / "Script" / "Resource" / "List_Quest.txt") << "questlist { \"Quests.txt\" }";
+    std::ofstream(root / "Script" / "Resource" / "NpcQuestList.txt") << "";
+    std::ofstream(root / "Script" / "Resource" / "Quests.txt")
+        << "quest 1 { description 1 2 takenpc 5 duty { hunt 7 1 } }\n"
+           "quest 2 { description 1 2 takenpc 5 duty { hunt 7 1 } trigger TE_GENDER ( 0 ) }\n";
+    const fs::path previous = fs::current_path();
+    fs::current_path(root);
+    cFileSystem files;
+    cQuestScript script;
+    cQuestManager quests;
+    const bool loaded = script.Init() && quests.Init();
+    fs::current_path(previous);
+    fs::remove_all(root);
+    ASSERT_TRUE(loaded) << quests.GetLoadError();
+
+    player.Character().SetAppearance(3, 4, 21);
+    Hold(OUTLOOK_ITEM, 2);
+    QuestProgressRow& held = player.Quests().Slot(0);
+    held.questKey = 70;
+    held.questIdx = 2;
+    Posts posts;
+    const LooksChange looks{1, 3, 4, 21};
+    EXPECT_EQ(player.Looks().CharacterOutlookChange(SLOT, looks, posts), 5u) << "quest 2 asks for a variant";
+    EXPECT_TRUE(posts.posted.empty());
+    held.questIdx = 1;
+    EXPECT_EQ(player.Looks().CharacterOutlookChange(SLOT, looks, posts), 0u);
+    EXPECT_EQ(Codes(posts), (std::vector<std::uint32_t>{SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE}));
 }
 
 TEST_F(PlayerItemUse, ACashItemMovesOnlyWithinTheNormalMapsWhileItsSkillActs)
