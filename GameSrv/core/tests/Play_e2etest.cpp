@@ -82,6 +82,8 @@ protected:
             Replaced(Shipped("item_droplist.txt"), "1\t20001\t700000\t1\n1\t20002\t300000\t1", "1\t20001\t1000000\t1");
         mContentFiles["SkillList_Sub.txt"] =
             WithColumn(WithColumn(Shipped("SkillList_Sub.txt"), "1\t0\t", 26, "401"), "1\t0\t", 27, "10000");
+        // Every rabbit of the hunt drops its tail, so that the quest's fights are a fixed few.
+        mContentFiles["Item_DropQ.txt"] = "9000\t1001\t7450\t100\n";
     }
 };
 
