@@ -14,7 +14,8 @@ SQLRETURN InventorySealOn(const SQLRequest& request, SQLJob& job)
     const SQLRowSet rows = SQL_ROWS(R, count, offsetof(R, rows), TB_INVENTORY, cSQLGameStmt::InventoryRowColumns(),
                                     SEAL_PAPER_MAX_ROWS);
     reinterpret_cast<R*>(job.record)->count = 0;
-    const SQLRETURN selected = RunProcedure(job.statement, kSelect.c_str(), job.record, kSelectParams, rows, job.offset);
+    const SQLRETURN selected =
+        RunProcedure(job.statement, kSelect.c_str(), job.record, kSelectParams, rows, job.offset);
     if (!SQL_SUCCEEDED(selected))
         return selected;
     job.statement.ClearBindings();

@@ -91,8 +91,8 @@ void SealedOn(const sInventorySealOnRecord& record, const GameResult& r)
         CopyInventoryRecord(&wire, &outcome.rows[i]);
         std::memcpy(payload + sizeof(head) + i * sizeof(wire), &wire, sizeof(wire));
     }
-    r.game.Sessions().SendPacket(msg,
-                                 static_cast<std::uint32_t>(sizeof(head) + outcome.rows.size() * sizeof(ItemWireRecord)));
+    const std::size_t length = sizeof(head) + outcome.rows.size() * sizeof(ItemWireRecord);
+    r.game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(length));
 }
 
 void SealOpened(const sInventorySealOffRecord& record, const GameResult& r)

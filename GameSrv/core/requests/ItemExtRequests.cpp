@@ -1,5 +1,6 @@
 // NM_ITEMEXT: an item sealed with seal papers, and one so sealed opened (GameSrv/player/ItemSeal.h); their answers
-// are in ItemSealResults.cpp. Disjoining (DisjoinRequests.cpp) and the cards (CardRequests.cpp) add their rows with these.
+// are in ItemSealResults.cpp. Disjoining (DisjoinRequests.cpp) and the cards (CardRequests.cpp) add their rows with
+// these.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/player/ItemSeal.h"

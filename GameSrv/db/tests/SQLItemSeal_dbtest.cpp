@@ -88,8 +88,8 @@ protected:
                       std::int32_t character = 0)
     {
         Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count, value41) VALUES (" +
-             std::to_string(character != 0 ? character : mCharacter) + ", 0, " + std::to_string(itemId) + ", " + std::to_string(slot) + ", " +
-             std::to_string(count) + ", " + std::to_string(seal) + ")");
+             std::to_string(character != 0 ? character : mCharacter) + ", 0, " + std::to_string(itemId) + ", " +
+             std::to_string(slot) + ", " + std::to_string(count) + ", " + std::to_string(seal) + ")");
         TB_INVENTORY row{};
         row.idx = static_cast<std::int32_t>(Query("SELECT MAX(inventory_idx) FROM TB_INVENTORY"));
         row.itemId = itemId;
