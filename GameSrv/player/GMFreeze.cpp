@@ -4,7 +4,6 @@
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/ObjectState.h"
-#include "GameSrv/world/SkillUsePort.h"
 #include "GameSrv/world/WorldSend.h"
 
 namespace
@@ -30,10 +29,9 @@ bool cGMFreeze::Freeze(std::uint32_t ms)
         Tell(mPlayer, NM_CHEAT_FROZEN, 1);
         return false;
     }
-    const cSkillUsePort* skills = SKILLUSEPORT;
     states.SetStopState(eSTOP_GM_STOP);
     // 0 is the stop step's "no end"; a freeze always ends.
-    const std::uint32_t end = (skills != nullptr ? skills->GameClock() : 0) + ms;
+    const std::uint32_t end = PlayerNow() + ms;
     states.SetGMStopEnd(end != 0 ? end : 1);
     mPlayer.Death().SetInvincible(true);
     Tell(mPlayer, NM_CHEAT_FROZEN, 0);

@@ -86,8 +86,11 @@
     X(NM_CHEAT_AREA_INFLUENCE_NONE, 82)                                                                                \
     X(NM_CHEAT_JOB, 84) /* u32 job -> 85 u32 code on refusal */                                                        \
     X(NM_CHEAT_JOB_FAIL, 85)                                                                                           \
+    X(NM_CHEAT_FORCE_POINT, 86) /* u32 points -> NM_PLAYER 71, or 87 u32 code */                                       \
+    X(NM_CHEAT_FORCE_POINT_FAIL, 87)                                                                                   \
     X(NM_CHEAT_INSPECT, 88) /* name -> 89 MsgCheatInspect, or u32 code */                                              \
     X(NM_CHEAT_INSPECT_DONE, 89)                                                                                       \
+    X(NM_CHEAT_THEME_RESET_REQ, 92) /* u32 character, u16, u8 -> 93 u32 code */                                        \
     X(NM_CHEAT_THEME_RESET, 93)                                                                                        \
     X(NM_CHEAT_THEME_RESET_DONE, 94)                                                                                   \
     X(NM_CHEAT_EVENT_LIST, 95) /* no body -> 96 MsgCheatEventListHead and the entries, or u32 code */                  \
@@ -119,6 +122,14 @@ enum class eCheatRefusal : std::uint32_t
     Refused = 1,
     NoTarget = 2,        // no such character
     ThemeNoTarget = 5,   // the theme reset's character is not here
+    ThemeResetPending = 6,
+};
+
+// The force points' refusals (87).
+enum class eCheatForceRefusal : std::uint32_t
+{
+    Capped = 3, // nothing could be added
+    Zero = 4,
 };
 
 // The name replies' codes of the commands on a named character (27, 29, 31, 59).
@@ -286,6 +297,16 @@ struct MsgCheatMapReq
     std::uint16_t map;
 };
 static_assert(sizeof(MsgCheatMapReq) == 8);
+
+// NM_CHEAT 92: a character's theme entries reset.
+struct MsgCheatThemeResetReq
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint16_t themeHigh;
+    std::uint8_t themeLow;
+};
+static_assert(sizeof(MsgCheatThemeResetReq) == 9);
 
 // NM_CHEAT 72: monsters of a class at the game master's point.
 struct MsgCheatMonsterAddReq

@@ -48,7 +48,7 @@ void SendCheatNameReply(cGameProcess& game, const ClientRequest& request, std::u
                         const char16_t (&field)[CHARACTER_NAME_UNITS])
 {
     MsgCheatNameReply reply{{NM_CHEAT, protocol}, code, {}};
-    std::memcpy(reply.name, field, sizeof(reply.name));
+    std::memcpy(reply.name, CheatName16(field).units, sizeof(reply.name));
     game.Sessions().SendData(request.client.memberIdx, &reply, sizeof(reply));
 }
 
@@ -79,6 +79,8 @@ std::uint32_t TargetOf(const ClientRequest& request)
     }
     case NM_CHEAT_INFLUENCE:
         return request.length >= sizeof(MsgCheatInfluenceReq) ? request.As<MsgCheatInfluenceReq>().characterIdx : 0;
+    case NM_CHEAT_THEME_RESET_REQ:
+        return request.length >= sizeof(MsgCheatThemeResetReq) ? request.As<MsgCheatThemeResetReq>().characterIdx : 0;
     default: return self;
     }
 }

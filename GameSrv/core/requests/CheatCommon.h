@@ -26,7 +26,7 @@ void CheatPlace(cPlayer& player, float x, float y);
 // the requester with NM_PLAYER 9 u32 1.
 void CheatMoveTo(cGameProcess& game, const ClientRequest& request, cPlayer& player, std::uint16_t map, float x,
                  float y);
-// A name reply on `protocol`: the code and the name as the request carried it.
+// A name reply on `protocol`: the code and the name as the command used it (cut to 16 characters).
 void SendCheatNameReply(cGameProcess& game, const ClientRequest& request, std::uint8_t protocol, std::uint32_t code,
                         const char16_t (&field)[CHARACTER_NAME_UNITS]);
 

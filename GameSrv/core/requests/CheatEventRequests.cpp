@@ -5,6 +5,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/core/requests/CheatCommon.h"
 #include "GameSrv/core/requests/CheatEvents.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StatusTable.h"

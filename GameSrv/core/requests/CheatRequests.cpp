@@ -1,5 +1,5 @@
 // A game master's commands on himself: rename, hiding, undying, the search of a character here, full vitals, moves
-// on his map and to other maps, money, monsters, PvP points and the move to a special channel. Every command
+// on his map and to other maps, money, monsters, force and PvP points and the move to a special channel. Every command
 // passed the category's game-master gate before it comes here.
 #include <cstring>
 #include <string>
@@ -226,6 +226,24 @@ HandlerOutcome CheatPvPPoint(cGameProcess& game, const ClientRequest& request, c
     return true;
 }
 
+// NM_CHEAT 86 force points: u32 points -> NM_PLAYER 71 u32 total, i32 added; 87 u32 4 for none, 3 at the cap
+HandlerOutcome CheatForcePoint(cGameProcess&, const ClientRequest& request, const MsgCheatValue& message)
+{
+    if (message.value < 1)
+        return Refuse(eCheatForceRefusal::Zero);
+    cPlayer& player = *request.player;
+    cPlayerExperience& experience = player.Experience();
+    const std::uint32_t before = experience.AddForcePoint(0, false);
+    const std::uint32_t after = experience.AddForcePoint(message.value, false);
+    if (after == before)
+        return Refuse(eCheatForceRefusal::Capped);
+    experience.SaveForcePoint();
+    const MsgPointNotice notice{{NM_PLAYER, NM_PLAYER_FORCE_POINT_CHANGE}, after,
+                                static_cast<std::int32_t>(after - before)};
+    SendToPlayer(player, &notice, sizeof(notice));
+    return true;
+}
+
 constexpr HandlerRow CHEAT_ROWS[] = {
     MakeRow<CheatName>(NM_CHEAT, NM_CHEAT_NAME, 0, "NM_CHEAT 0 rename: name -> 1 u32 code", NM_CHEAT_RENAME),
     MakeRow<CheatHide>(NM_CHEAT, NM_CHEAT_HIDE, 0, "NM_CHEAT 5 hiding: u8 1 hide, 0 show -> 6 u8 when changed"),
@@ -249,6 +267,8 @@ constexpr HandlerRow CHEAT_ROWS[] = {
     MakeRow<CheatMonsterKill>(NM_CHEAT, NM_CHEAT_MONSTER_KILL, 0, "NM_CHEAT 73 a monster dies: u32 monster id"),
     MakeRow<CheatMonsterKillBy>(NM_CHEAT, NM_CHEAT_MONSTER_KILL_BY, 0,
                                 "NM_CHEAT 74 a monster dies as his kill: u32 monster id"),
+    MakeRow<CheatForcePoint>(NM_CHEAT, NM_CHEAT_FORCE_POINT, 0,
+                             "NM_CHEAT 86 force points: u32 points -> NM_PLAYER 71, or 87 u32 code"),
     MakeRow<CheatPvPPoint>(NM_CHEAT, NM_CHEAT_PVP_POINT, 0, "NM_CHEAT 101 PvP points: u32 1 to 9,999 -> 102 u32 code"),
 };
 } // namespace

@@ -1,5 +1,5 @@
 // A game master's commands on a named character: going to him, moving and summoning him, where he is, kicking,
-// blocking and freezing him, and his connection's state. A named character who is not on this server is changed
+// blocking and freezing him, resetting his theme entries, and his connection's state. A named character who is not on this server is changed
 // by nothing here; the answer still names him.
 #include <cstring>
 
@@ -169,7 +169,7 @@ HandlerOutcome CheatInspect(cGameProcess& game, const ClientRequest& request, co
                                 states.GetState(),
                                 states.GetStopState(),
                                 states.GetRequestRejection(),
-                                static_cast<std::uint8_t>(session.complete.skillInfluenceUpdate ? 0 : 1),
+                                static_cast<std::uint8_t>(target->Influences().IsInfluenceSaving() ? 1 : 0),
                                 target->InventoryRequests(),
                                 Word(session.commonDb),
                                 Word(session.gameInDb),
@@ -180,6 +180,22 @@ HandlerOutcome CheatInspect(cGameProcess& game, const ClientRequest& request, co
                                 Word(session.request),
                                 Word(session.complete)};
     game.Sessions().SendData(request.client.memberIdx, &reply, sizeof(reply));
+    return true;
+}
+
+// NM_CHEAT 92 a character's theme entries reset: u32 character, u16, u8 -> 93 from the answer; 93 u32 6 while an
+// earlier reset is in flight, 1 when not posted
+HandlerOutcome CheatThemeReset(cGameProcess& game, const ClientRequest& request, const MsgCheatThemeResetReq& message)
+{
+    if (request.client.commonDb.gmThemeReset)
+        return Refuse(eCheatRefusal::ThemeResetPending);
+    sCharacterGMThemeResetRecord record{};
+    record.gmIdx = static_cast<std::int32_t>(request.client.characterIdx);
+    record.characterIdx = static_cast<std::int32_t>(message.characterIdx);
+    record.themeHigh = static_cast<std::int16_t>(message.themeHigh);
+    record.themeLow = static_cast<std::int8_t>(message.themeLow);
+    if (!game.Post<SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET>(request.connection, record, COMMONDB_GM_THEME_RESET))
+        return Refuse(eCheatRefusal::Refused);
     return true;
 }
 
@@ -201,6 +217,8 @@ constexpr HandlerRow CHEAT_TARGET_ROWS[] = {
                          "NM_CHEAT 53 freeze: name, u32 ms -> 54 to him, 56 around him, 55 name reply"),
     MakeRow<CheatUnfreeze>(NM_CHEAT, NM_CHEAT_UNFREEZE, 0,
                            "NM_CHEAT 57 release: name -> 58 to him, 60 around him, 59 name reply"),
+    MakeRow<CheatThemeReset>(NM_CHEAT, NM_CHEAT_THEME_RESET_REQ, 0,
+                             "NM_CHEAT 92 theme reset: u32 character, u16, u8 -> 93 u32 code"),
     MakeRow<CheatInspect>(NM_CHEAT, NM_CHEAT_INSPECT, 0, "NM_CHEAT 88 inspect: name -> 89 MsgCheatInspect or code"),
 };
 } // namespace

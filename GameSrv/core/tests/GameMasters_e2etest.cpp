@@ -18,6 +18,9 @@ constexpr std::uint32_t MERCHANT_FAVOUR = 20;
 constexpr std::uint32_t ITEM = 20004;
 constexpr float GM_X = 6000.0f;
 constexpr float GM_Y = 6000.0f;
+// The events of this test's influence: those of an earlier run would clash with its own, and every channel started
+// loads them.
+constexpr const char* CLEAR_EVENTS = "DELETE FROM TB_GM_EVENT WHERE influence_idx = 20";
 
 class GameMastersRun : public WorldProgramsRun
 {
@@ -46,6 +49,12 @@ protected:
                             static_cast<std::uint16_t>(parts.tm_min),          static_cast<std::uint16_t>(parts.tm_sec),
                             0};
     }
+    static MsgCheatNameReq Named(std::uint8_t protocol, const std::u16string& name)
+    {
+        MsgCheatNameReq request{{NM_CHEAT, protocol}, {}};
+        name.copy(request.name, CHARACTER_NAME_UNITS);
+        return request;
+    }
     bool Logged(const std::string& prefix)
     {
         for (const std::string& line : WorldLines())
@@ -61,8 +70,7 @@ protected:
 TEST_F(GameMastersRun, CommandsRefusalsStoresAndEventsAcrossChannels)
 {
     ASSERT_TRUE(mGameDb.Connected());
-    // Events of earlier runs would clash with this one's, and every channel started here would load them.
-    ASSERT_TRUE(mGameDb.Run("DELETE FROM TB_GM_EVENT"));
+    ASSERT_TRUE(mGameDb.Run(CLEAR_EVENTS));
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
     ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
     InWorld gm = EnteredWorld("g", TaggedName(u"Gm"), mChannel, Stand);
@@ -89,6 +97,7 @@ TEST_F(GameMastersRun, CommandsRefusalsStoresAndEventsAcrossChannels)
         {NM_CHEAT_PVP_POINT, 0, NM_CHEAT_PVP_POINT_DONE, 1},
         {NM_CHEAT_PVP_POINT, 10'000, NM_CHEAT_PVP_POINT_DONE, 1},
         {NM_CHEAT_EVENT_END, 0, NM_CHEAT_EVENT_END_DONE, 1},
+        {NM_CHEAT_FORCE_POINT, 0, NM_CHEAT_FORCE_POINT_FAIL, 4},
         {NM_CHEAT_PVP_POINT, 9'999, NM_CHEAT_PVP_POINT_DONE, 0},
     };
     for (const Case& c : cases)
@@ -102,6 +111,22 @@ TEST_F(GameMastersRun, CommandsRefusalsStoresAndEventsAcrossChannels)
     ASSERT_TRUE(client.Send(MsgCheatAreaInfluenceReq{{NM_CHEAT, NM_CHEAT_AREA_INFLUENCE}, GM_X + 3'000.0f, GM_Y,
                                                      MERCHANT_FAVOUR}));
     EXPECT_EQ(Code(client, NM_CHEAT_AREA_INFLUENCE_NONE), 1);
+    // Commands on a character who is not here: the summon's 1, the others' 2. A name of 17 units is cut to 16.
+    const std::u16string nobody = u"Nobody0123456789X";
+    const std::pair<std::uint8_t, std::uint8_t> named[] = {{NM_CHEAT_SUMMON, NM_CHEAT_SUMMON_DONE},
+                                                           {NM_CHEAT_GOTO, NM_CHEAT_GOTO_DONE},
+                                                           {NM_CHEAT_UNFREEZE, NM_CHEAT_UNFREEZE_DONE}};
+    for (const auto& [protocol, reply] : named)
+    {
+        ASSERT_TRUE(client.Send(Named(protocol, nobody)));
+        const auto frame = chat::AwaitFrame(client, NM_CHEAT, reply);
+        const auto answer = frame ? RecordAt<MsgCheatNameReply>(*frame, 0) : std::nullopt;
+        ASSERT_TRUE(answer) << "protocol " << int{protocol};
+        const std::uint32_t code = answer->code;
+        EXPECT_EQ(code, protocol == NM_CHEAT_SUMMON ? 1u : 2u) << "protocol " << int{protocol};
+        EXPECT_EQ(answer->name[15], u'9');
+        EXPECT_EQ(answer->name[16], 0);
+    }
     // Every accepted command logged his id and the one it acted on.
     const std::string id = std::to_string(gm.characterIdx);
     EXPECT_TRUE(WaitUntil([&] {
@@ -139,8 +164,14 @@ TEST_F(GameMastersRun, CommandsRefusalsStoresAndEventsAcrossChannels)
     ASSERT_TRUE(client.Send(MsgCheatEventAddReq{{NM_CHEAT, NM_CHEAT_EVENT_ADD}, MERCHANT_FAVOUR, Local(now + 600),
                                                 Local(now + 1'200)}));
     EXPECT_EQ(Code(client, NM_CHEAT_EVENT_ADD_DONE), 2);
-    const long long eventIdx = QueryNumber(mGameDb, "SELECT MAX(event_idx) FROM TB_GM_EVENT");
+    const long long eventIdx = QueryNumber(mGameDb, "SELECT MAX(event_idx) FROM TB_GM_EVENT WHERE influence_idx = 20");
     ASSERT_TRUE(client.Send(MsgCheatValue{{NM_CHEAT, NM_CHEAT_EVENT_END}, static_cast<std::uint32_t>(eventIdx)}));
     EXPECT_EQ(Code(client, NM_CHEAT_EVENT_END_DONE), 0);
-    EXPECT_TRUE(mGameDb.Run("DELETE FROM TB_GM_EVENT"));
+    EXPECT_TRUE(mGameDb.Run(CLEAR_EVENTS));
+
+    // The player on the other channel is kicked through his channel.
+    ASSERT_TRUE(client.Send(Named(NM_CHEAT_KICK, TaggedName(u"Gp"))));
+    EXPECT_EQ(Code(client, NM_CHEAT_KICK_DONE), 0) << world.Console();
+    EXPECT_TRUE(chat::AwaitFrame(other.bot->Client(), NM_CHEAT, NM_CHEAT_KICKED)) << World(1).Console();
+    EXPECT_TRUE(other.bot->Client().WaitClosed());
 }
