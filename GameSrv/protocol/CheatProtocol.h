@@ -153,12 +153,14 @@ enum class eCheatKick : std::uint32_t
 enum class eCheatEventResult : std::uint32_t
 {
     Done = 0,
-    Refused = 1,    // not posted; an empty list
-    Clash = 2,      // an event of the same group overlaps; the end already asked for
+    Refused = 1,    // not posted
+    Clash = 2,      // an event of the same group overlaps
     Pending = 3,    // an earlier add still in flight
     NoIndex = 4,    // the database gave the event no index
     Ended = 5,      // the end is not more than a second ahead
     NoInfluence = 6,
+    Empty = 2,      // the list has no event
+    EndPending = 2, // an earlier end still in flight
 };
 
 // The job change's refusals (85).

@@ -77,7 +77,7 @@ void EventsListed(const sVerifyGMEventRecord& record, const GameResult& r)
         RowsHeld(r.context, offsetof(sVerifyGMEventRecord, rows), sizeof(GMEventRow), record.count);
     if (rows == 0)
     {
-        Answer(r, NM_CHEAT_EVENT_LIST_DONE, eCheatEventResult::Clash);
+        Answer(r, NM_CHEAT_EVENT_LIST_DONE, eCheatEventResult::Empty);
         return;
     }
     MsgRoot msg;

@@ -1,6 +1,6 @@
-// The timed game-master events that every channel of this server number shares: kept here in arrival order,
-// added and removed by the other channels' messages (this channel's own included), and handed to every character
-// here, whose influences follow them.
+// The timed game-master events that every channel of this server number shares: loaded at the start, kept here in
+// arrival order, added and removed by this channel's game masters and by the other channels' messages, and handed
+// to every character here, whose influences follow them.
 #include <algorithm>
 #include <ctime>
 

@@ -110,7 +110,7 @@ HandlerOutcome CheatEventAdd(cGameProcess& game, const ClientRequest& request, c
 HandlerOutcome CheatEventEnd(cGameProcess& game, const ClientRequest& request, const MsgCheatValue& message)
 {
     if (request.client.commonDb.gmEventUpdate)
-        return Refuse(eCheatEventResult::Clash);
+        return Refuse(eCheatEventResult::EndPending);
     sGMEventUpdateRecord record{};
     record.eventIdx = static_cast<std::int32_t>(message.value);
     if (!game.Post<SQL_GAME_PROCESS_GM_EVENT_UPDATE>(request.connection, record, COMMONDB_GM_EVENT_UPDATE))

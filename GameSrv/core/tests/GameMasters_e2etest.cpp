@@ -129,10 +129,13 @@ TEST_F(GameMastersRun, CommandsRefusalsStoresAndEventsAcrossChannels)
     }
     // Every accepted command logged his id and the one it acted on.
     const std::string id = std::to_string(gm.characterIdx);
+    const std::string member = std::to_string(mMembers.at("g"));
     EXPECT_TRUE(WaitUntil([&] {
-        return Logged("CHEAT NM_CHEAT::PROTOCOL(=101):MEMBER_IDX(=") &&
-               Logged("CHEAT NM_CHEAT::PROTOCOL(=45):MEMBER_IDX(=");
-    }));
+        return WorldServerLogged("CHEAT NM_CHEAT::PROTOCOL(=101):MEMBER_IDX(=" + member + "):GM_IDX(=" + id +
+                                 "):TARGET_IDX(=" + id + ")") &&
+               WorldServerLogged("CHEAT NM_CHEAT::PROTOCOL(=30):MEMBER_IDX(=" + member + "):GM_IDX(=" + id +
+                                 "):TARGET_IDX(=0)");
+    })) << world.Console();
 
     // Money and an item are stored; a debit and an amount past 1,000,000,000 are refused.
     const std::string money = "SELECT money FROM TB_CHARACTER WHERE character_idx = " + id;
