@@ -1,11 +1,12 @@
 // The game masters' commands through two real world servers: a player who is not a game master is cut off for a
-// command, the refusals of the commands answer their codes, money and items are stored, and a timed event added on
-// one channel reaches a player on the other.
+// command, the refusals of the commands answer their codes, money, items and a job change are stored, a timed event
+// added on one channel reaches a player on the other, and that player is kicked through his channel.
 #include <ctime>
 #include <string>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 #include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "common/tests/WaitUntil.h"
 #include "tools/worldclient/PreGameBot.h"
@@ -149,6 +150,18 @@ TEST_F(GameMastersRun, CommandsRefusalsStoresAndEventsAcrossChannels)
     EXPECT_EQ(QueryRows(mGameDb, "SELECT 1 FROM TB_INVENTORY WHERE character_idx = " + id +
                                      " AND item_id = " + std::to_string(ITEM)),
               1);
+
+    // A job off his job's tree is refused; a second job raises him to level 30 and is stored.
+    const auto column = [&](const std::string& name) {
+        return QueryNumber(mGameDb, "SELECT " + name + " FROM TB_CHARACTER WHERE character_idx = " + id);
+    };
+    const bool warrior = column("job") == 1000;
+    ASSERT_TRUE(client.Send(MsgCheatValue{{NM_CHEAT, NM_CHEAT_JOB}, warrior ? 2100u : 1100u}));
+    EXPECT_EQ(Code(client, NM_CHEAT_JOB_FAIL), 1);
+    const std::uint32_t second = warrior ? 1100 : 2100;
+    ASSERT_TRUE(client.Send(MsgCheatValue{{NM_CHEAT, NM_CHEAT_JOB}, second}));
+    EXPECT_TRUE(chat::AwaitFrame(client, NM_PLAYER, NM_PLAYER_JOB)) << world.Console();
+    EXPECT_TRUE(WaitUntil([&] { return column("job") == second && column("level") >= 30; })) << world.Console();
 
     // A player on the other channel.
     InWorld other = EnteredWorld("p", TaggedName(u"Gp"), mOtherChannels[0]);
