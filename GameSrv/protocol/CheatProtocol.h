@@ -166,7 +166,7 @@ enum class eCheatEventResult : std::uint32_t
 // The job change's refusals (85).
 enum class eCheatJobRefusal : std::uint32_t
 {
-    NotInTree = 1,
+    NotInTree = 1, // or not posted
     Pending = 2,
 };
 

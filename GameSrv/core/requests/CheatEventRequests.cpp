@@ -54,7 +54,7 @@ TIMESTAMP_STRUCT Timestamp(std::uint64_t seconds)
 }
 
 // NM_CHEAT 84 his job: u32 job -> the job's notices from the answer; 85 u32 2 while a skill request is in flight,
-// 1 when his job is not on the new job's tree
+// 1 when his job is not on the new job's tree or the change was not posted
 HandlerOutcome CheatJob(cGameProcess& game, const ClientRequest& request, const MsgCheatValue& message)
 {
     if (request.client.requestDb1.skill)
@@ -69,8 +69,9 @@ HandlerOutcome CheatJob(cGameProcess& game, const ClientRequest& request, const 
     const std::uint8_t level = length == 1 ? FIRST_STEP_LEVEL : length == 2 ? SECOND_STEP_LEVEL : 0;
     if (player.GetLevel() < level)
         player.Experience().LevelUp(static_cast<std::uint8_t>(level - player.GetLevel()), 0, true, message.value);
-    game.RequestCharacterGmJobUpdate(request.connection, player.GetCharacterIdx(), message.value,
-                                     player.Character().GetCharacterRecord().classGroup, length);
+    if (!game.RequestCharacterGmJobUpdate(request.connection, player.GetCharacterIdx(), message.value,
+                                          player.Character().GetCharacterRecord().classGroup, length))
+        return Refuse(eCheatJobRefusal::NotInTree);
     return true;
 }
 

@@ -24,7 +24,7 @@ namespace
 constexpr float KILL_AROUND_RANGE = 5000.0f;
 constexpr std::uint32_t PVP_POINTS_MAX = 9999;
 
-// NM_CHEAT 0 rename: name -> 1 u32 2 for the current name; the database's answer otherwise
+// NM_CHEAT 0 rename: name -> 1 u32 2 for the current name, 1 when not posted; the database's answer otherwise
 HandlerOutcome CheatName(cGameProcess& game, const ClientRequest& request, const MsgCheatNameReq& message)
 {
     if (request.client.commonDb.gmName)
@@ -35,7 +35,8 @@ HandlerOutcome CheatName(cGameProcess& game, const ClientRequest& request, const
     sCharacterGMNameRecord record{};
     record.characterIdx = static_cast<std::int32_t>(request.player->GetCharacterIdx());
     std::memcpy(record.name, name.units, sizeof(record.name));
-    game.Post<SQL_GAME_PROCESS_CHARACTER_GM_NAME>(request.connection, record, COMMONDB_GM_NAME);
+    if (!game.Post<SQL_GAME_PROCESS_CHARACTER_GM_NAME>(request.connection, record, COMMONDB_GM_NAME))
+        return Refuse(eCheatRefusal::Refused);
     return true;
 }
 
