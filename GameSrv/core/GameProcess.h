@@ -269,7 +269,7 @@ public:
     bool RequestCharacterLogin(PerSocketContext* connection, const char16_t* targetName, const char16_t* whisper,
                                std::uint16_t linkedSlot);
     bool RequestCharacterGmJobUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t job,
-                                     std::uint8_t value12, std::uint32_t value8);
+                                     std::uint8_t classGroup, std::uint32_t treeLength);
     bool RequestInventoryMerge(PerSocketContext* connection, std::uint32_t sourceIdx, std::uint32_t targetIdx,
                                std::uint16_t count);
     bool RequestCharacterDelete(PerSocketContext* connection, std::uint32_t memberIdx, std::uint32_t characterIdx,

@@ -316,11 +316,14 @@ void cPlayerDeath::PVPMapResurrection()
         AddOwnInfluence(mPlayer, influence);
 }
 
+void cPlayerDeath::RestoreVitals()
+{
+    SetRevivalVitals(mPlayer.mExr.maxHp, mPlayer.mExr.maxMp);
+}
+
 void cPlayerDeath::CheatRebirth()
 {
-    const std::uint32_t maxHp = mPlayer.mExr.maxHp;
-    const std::uint32_t maxMp = mPlayer.mExr.maxMp;
-    SetRevivalVitals(maxHp, maxMp);
+    RestoreVitals();
     if (!mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 1) || !mPlayer.States().ChangeState(eOBJECT_STATE_IDLE, 1))
         cServerLog::WriteLog("Player[%d] CheatRebirth ChangeState( eOBJECT_STATE_IDLE, true ) == false",
                                mPlayer.GetObjectId());

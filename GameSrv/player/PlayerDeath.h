@@ -29,6 +29,8 @@ public:
     // A pending skill revival applied: 1, else the pending flag.
     std::uint8_t SkillResurrection();
     void CheatRebirth();
+    // HP and MP to their maxima, the living character's state unchanged.
+    void RestoreVitals();
     void SetInvincible(bool on) { mInvincible = on; }
     bool IsInvincible() const { return mInvincible; }
     // The stored experience's recovery deadline, as loaded.

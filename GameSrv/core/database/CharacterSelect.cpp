@@ -240,7 +240,7 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     }
     if (hide)
     {
-        const MsgGMHide notice{{NM_CHEAT, NM_CHEAT_GM_HIDE}, 1};
+        const MsgCheatFlag notice{{NM_CHEAT, NM_CHEAT_GM_HIDE}, 1};
         if (char* payload = Sessions().GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_GM_HIDE))
         {
             std::memcpy(payload, &notice, sizeof(notice));

@@ -72,6 +72,8 @@ bool AddDuelHandlers(cHandlerTable& table, std::string& error);
 bool AddMakeSkillHandlers(cHandlerTable& table, std::string& error);
 // NM_NPC 15, 17, 19 and NM_QUEST 2, 4, 6: the quests (QuestRequests.cpp).
 bool AddQuestHandlers(cHandlerTable& table, std::string& error);
+// NM_CHEAT: the game masters' commands (Cheat*Requests.cpp).
+bool AddCheatHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -103,5 +105,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddItemEnhanceHandlers(table, error)
            && AddDuelHandlers(table, error)
            && AddMakeSkillHandlers(table, error)
-           && AddQuestHandlers(table, error);
+           && AddQuestHandlers(table, error)
+           && AddCheatHandlers(table, error);
 }
