@@ -69,6 +69,8 @@
     X(NM_CHEAT_KILL_AROUND_BY, 63) /* no body; no answer */                                                            \
     X(NM_CHEAT_LEVEL_UP, 64) /* u8 levels; no answer */                                                                \
     X(NM_CHEAT_SXP_LEVEL_UP, 65) /* u8 levels; NM_PLAYER 45 and 46 when raised */                                      \
+    X(NM_CHEAT_GUILD_LEVEL_UP, 66) /* u8 levels -> 67 u32 code */                                                      \
+    X(NM_CHEAT_GUILD_LEVEL_UP_DONE, 67)                                                                                \
     X(NM_CHEAT_ITEM_INSERT, 68) /* u32 item, u16 count, u8 level, 6 x u32 words -> 69 */                               \
     X(NM_CHEAT_ITEM_INSERTED, 69) /* u32 0, u8 n, n records once stored */                                             \
     X(NM_CHEAT_ENHANCED_ITEM_INSERT, 70) /* u8 n, n x (u32 item, u16 count, u8 level, 5 x u32 cards) -> 69 */          \
@@ -126,6 +128,16 @@ enum class eCheatRefusal : std::uint32_t
 };
 
 // The force points' refusals (87).
+// The guild raise's codes (67).
+enum class eCheatGuildLevel : std::uint32_t
+{
+    Done = 0,
+    Refused = 1,   // no levels, or the raise could not be stored
+    NoGuild = 2,
+    PastTop = 3,   // the guild table has no such level
+    Beginner = 4,  // a beginner guild does not grow
+};
+
 enum class eCheatForceRefusal : std::uint32_t
 {
     Capped = 3, // nothing could be added

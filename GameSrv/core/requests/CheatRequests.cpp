@@ -13,6 +13,7 @@
 #include "GameSrv/player/PlayerPurse.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/services/ClientInfo.h"
+#include "GameSrv/social/GuildManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -217,6 +218,20 @@ HandlerOutcome CheatMonsterKillBy(cGameProcess&, const ClientRequest& request, c
     return true;
 }
 
+// NM_CHEAT 66 his guild's level: u8 levels -> 67 u32 code (0 raised)
+HandlerOutcome CheatGuildLevel(cGameProcess& game, const ClientRequest& request, const MsgCheatLevelUpReq& message)
+{
+    const std::uint32_t guildIdx = request.player->Character().GetGuildIdx();
+    eCheatGuildLevel code = eCheatGuildLevel::NoGuild;
+    if (message.levels == 0)
+        code = eCheatGuildLevel::Refused;
+    else if (guildIdx != 0 && GUILDMANAGER != nullptr)
+        code = GUILDMANAGER->CheatGuildLevelUp(guildIdx, message.levels);
+    game.Sessions().SendResult(request.connection, NM_CHEAT, NM_CHEAT_GUILD_LEVEL_UP_DONE,
+                               static_cast<std::uint32_t>(code));
+    return true;
+}
+
 // NM_CHEAT 101 his PvP points: u32 1 to 9,999 -> 102 u32 0, or 1 and nothing changed
 HandlerOutcome CheatPvPPoint(cGameProcess& game, const ClientRequest& request, const MsgCheatValue& message)
 {
@@ -270,6 +285,7 @@ constexpr HandlerRow CHEAT_ROWS[] = {
                                 "NM_CHEAT 74 a monster dies as his kill: u32 monster id"),
     MakeRow<CheatForcePoint>(NM_CHEAT, NM_CHEAT_FORCE_POINT, 0,
                              "NM_CHEAT 86 force points: u32 points -> NM_PLAYER 71, or 87 u32 code"),
+    MakeRow<CheatGuildLevel>(NM_CHEAT, NM_CHEAT_GUILD_LEVEL_UP, 0, "NM_CHEAT 66 his guild's level: u8 levels -> 67 u32 code"),
     MakeRow<CheatPvPPoint>(NM_CHEAT, NM_CHEAT_PVP_POINT, 0, "NM_CHEAT 101 PvP points: u32 1 to 9,999 -> 102 u32 code"),
 };
 } // namespace
