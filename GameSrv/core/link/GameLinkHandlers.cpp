@@ -13,6 +13,7 @@ namespace
 {
 // The influence a drawn player carries to the PvP server.
 constexpr std::uint32_t PVP_MOVE_INFLUENCE = 100010;
+constexpr std::uint64_t PVP_MOVE_STAGGER_MS = 10;
 } // namespace
 
 // Type 7: 5 u8 status, 6 u16 PvP channel, 8 u32 level bracket.
@@ -71,6 +72,8 @@ void cWorldLink::PVPTeam(const sPvPTeamHead& head, const sPvPTeamEntry* entries,
         PerSocketContext* connection = mGame.MemberConnection(player->GetConnectionKey());
         if (connection == nullptr || !mGame.RequestGameToGame(connection, head.head.originId))
             continue;
+        // The drawn leave 10 ms apart in the list's order, not all in one frame.
+        mGame.Sessions().Session(connection).gameToGameAt = mGame.GetClock() + PVP_MOVE_STAGGER_MS * k;
         pvp->DelReadyPlayer(*player);
         if (cSkillManager* skills = SKILLMANAGER)
             skills->AddInfluence(player, PVP_MOVE_INFLUENCE);
