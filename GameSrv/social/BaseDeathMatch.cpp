@@ -9,7 +9,6 @@
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/DeathMatchPlayer.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/player/PlayerSkillExperience.h"
 #include "GameSrv/player/QuestDuties.h"
 #include "GameSrv/protocol/InstanceGateProtocol.h"
 #include "GameSrv/protocol/PvPProtocol.h"
@@ -307,14 +306,25 @@ void cBaseDeathMatch::Ready(std::uint64_t now)
     }
     if (mArena == nullptr)
         cServerLog::WriteLog("cBaseDeathMatch::Ready() pDMInfo == 0");
+    ClearWaitingRoom();
     const MsgHead cancelled{NM_PVP, NM_PVP_CANCELLED};
     AllSend(&cancelled, sizeof(cancelled));
     mPhaseDeadline = now + CANCELLED_MS;
     mState = PVP_MATCH_CANCELLED;
 }
 
+void cBaseDeathMatch::ClearWaitingRoom()
+{
+    for (const PvPTeam& team : mTeams)
+        for (const auto& [id, member] : team.members)
+            if (cPlayer* player = InWorld(id); player != nullptr && player->States().GetState() == eOBJECT_STATE_STOP &&
+                                               player->States().GetStopState() == eSTOP_NPC_TALK)
+                player->States().ChangeState(eOBJECT_STATE_IDLE);
+}
+
 void cBaseDeathMatch::StartFight(std::uint64_t now)
 {
+    ClearWaitingRoom();
     const std::uint64_t first = mArena != nullptr ? std::min<std::uint64_t>(FightMs(), FIRST_PHASE_MAX_MS) : 0;
     if (mArena != nullptr)
         mPhaseDeadline = now + first;

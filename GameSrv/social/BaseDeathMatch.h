@@ -128,6 +128,8 @@ protected:
 
 private:
     void Ready(std::uint64_t now);
+    // The waiting room closes: members still talking to its NPCs stand idle again.
+    void ClearWaitingRoom();
     void StartFight(std::uint64_t now);
     void SendRemainTime(cPlayer& player, std::uint64_t now) const;
     std::uint32_t FightMs() const;

@@ -116,13 +116,18 @@ TEST_F(DeathMatchTest, TheTimelineRunsFromTheWaitingRoomThroughTheFightToTheClos
     ASSERT_EQ(To(a, NM_OBSTRUCTION, NM_OBSTRUCTION_LIST).size(), 1u);
     EXPECT_EQ(To(a, NM_OBSTRUCTION, NM_OBSTRUCTION_LIST)[0][2], 2) << "the arena's two gates stand closed";
 
+    // b talks to a waiting-room NPC until the fight starts.
+    b.States().ChangeState(eOBJECT_STATE_STOP);
+    b.States().SetStopState(eSTOP_NPC_TALK);
     match->Process(T0 + 149'999);
     EXPECT_EQ(match->GetState(), PVP_MATCH_WAITING);
     match->Process(T0 + 150'000);
     EXPECT_EQ(match->GetState(), PVP_MATCH_READY);
     EXPECT_EQ(To(b, NM_PVP, NM_PVP_READY).size(), 1u);
+    EXPECT_EQ(b.States().GetState(), eOBJECT_STATE_STOP);
     match->Process(FIGHT);
     EXPECT_EQ(match->GetState(), PVP_MATCH_FIGHT);
+    EXPECT_EQ(b.States().GetState(), eOBJECT_STATE_IDLE);
     ASSERT_EQ(To(b, NM_PVP, NM_PVP_FIGHT_TIME).size(), 1u);
     EXPECT_EQ(Value(To(b, NM_PVP, NM_PVP_FIGHT_TIME)[0]), 300'000u) << "the first phase";
     EXPECT_EQ(To(b, NM_OBSTRUCTION, NM_OBSTRUCTION_OPEN).size(), 2u);
