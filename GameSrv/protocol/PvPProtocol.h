@@ -38,6 +38,9 @@
     X(NM_PVP_KICK_VOTED, 32) /* voter name */                                                                          \
     X(NM_PVP_KICKED_NOTICE, 33) /* target name */                                                                      \
     X(NM_PVP_KICKED, 34)                                                                                               \
+    X(NM_PVP_STONE, 35)                                                                                                \
+    X(NM_PVP_STONE_HP, 36) /* u32 hit points: to the stone's team */                                                   \
+    X(NM_PVP_STONE_DESTROYED, 37)                                                                                      \
     X(NM_PVP_MAP_RESURRECTION_REQ, 40)                                                                                 \
     X(NM_PVP_POINT_LOST, 41)                                                                                           \
     X(NM_PVP_POINT_WON, 42)
@@ -90,7 +93,7 @@ inline constexpr std::uint32_t PVP_NOT_CHOSEN = 99;
 // A name in the match messages: UTF-16, NUL-terminated within its slot.
 using PvPName = char16_t[CHARACTER_NAME_UNITS];
 
-// NM_PVP 10, 11, 14, 16, 17, 18: one u32 (a player id or a time in ms).
+// NM_PVP 10, 11, 14, 16, 17, 18, 36: one u32 (a player id or a time in ms).
 struct MsgPvPValue
 {
     MsgHead head;
@@ -125,6 +128,27 @@ struct MsgPvPKillScore
     std::uint32_t count; // the killer's kills and marked kills, the victim's deaths
 };
 static_assert(sizeof(MsgPvPKillScore) == 19);
+
+// NM_PVP 35: a team's stone stands.
+struct MsgPvPStone
+{
+    MsgHead head;
+    std::uint8_t team;
+    std::uint32_t maxHp;
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgPvPStone) == 15);
+
+// NM_PVP 37: a stone destroyed gave the other team its points.
+struct MsgPvPStoneDestroyed
+{
+    MsgHead head;
+    std::uint8_t team; // the team that gained them
+    std::uint32_t teamScore;
+    std::uint32_t killerId;
+};
+static_assert(sizeof(MsgPvPStoneDestroyed) == 11);
 
 // The head of NM_PVP 20 and 21, followed by `count` x {u32 player id, u32 score}.
 struct MsgPvPResultHead

@@ -5,10 +5,14 @@
 
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PvPProtocol.h"
+#include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/PVPManager.h"
 #include "GameSrv/world/influence/SkillInfluences.h"
+#include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
@@ -19,7 +23,12 @@ constexpr std::uint32_t MARK_SKILL = 300001;
 constexpr std::uint32_t MARK_SIGN_INFLUENCE = 100008;
 constexpr std::uint32_t KILL_POINTS = 1;
 constexpr std::uint32_t MARKED_KILL_POINTS = 5;
-constexpr std::uint32_t TARGET_SCORE = 0; // the level block's value
+constexpr std::uint64_t STONE_BACK_MS = 180'000;
+constexpr std::uint32_t STONE_POINTS = 10;
+constexpr std::uint64_t NO_STONE_DUE = ~std::uint64_t{0};
+// The level block's values.
+constexpr std::uint32_t TARGET_SCORE = 0;
+constexpr std::uint32_t TEAM0_STONE_CLASS = 1;
 
 void Unmark(std::uint32_t playerId)
 {
@@ -33,9 +42,89 @@ void Unmark(std::uint32_t playerId)
 }
 } // namespace
 
+cDeathMatchObject::~cDeathMatchObject()
+{
+    cObjectManager* objects = OBJECTMANAGER;
+    cGridManager* grid = GRIDMANAGER;
+    for (const Stone& stone : mStones)
+    {
+        cMonster* monster = stone.monsterId != 0 && objects != nullptr ? objects->GetMonster(stone.monsterId) : nullptr;
+        if (monster == nullptr)
+            continue;
+        if (grid != nullptr)
+            grid->RemoveMonster(monster);
+        objects->RemoveMonster(stone.monsterId);
+    }
+}
+
 void cDeathMatchObject::FightStep(std::uint64_t now)
 {
     ProcessMark(now);
+    StoneProcess(now);
+}
+
+void cDeathMatchObject::StoneProcess(std::uint64_t now)
+{
+    cAIManager* ai = AIMANAGER;
+    for (std::uint32_t team = 0; team < PVP_TEAMS; ++team)
+    {
+        Stone& stone = mStones[team];
+        if (stone.monsterId != 0 || now < stone.due)
+            continue;
+        stone.due = NO_STONE_DUE;
+        if (mArena == nullptr || !mArena->mFlag || ai == nullptr)
+            continue;
+        const float x = mArena->mValues[2 * team];
+        const float y = mArena->mValues[2 * team + 1];
+        const std::uint32_t monsterIdx = LevelValue(TEAM0_STONE_CLASS + team);
+        cMonster* monster = ai->StoneSummonMonRegen(static_cast<std::uint16_t>(mMode), x, y, monsterIdx, team);
+        if (monster == nullptr)
+        {
+            cServerLog::WriteLog("cDeathMatchObject::StoneProcess pMonster == NULL[%d,%f,%f,%d,%f]", team,
+                                 static_cast<double>(x), static_cast<double>(y), monsterIdx, 0.0);
+            continue;
+        }
+        stone.monsterId = monster->GetObjectId();
+        const MsgPvPStone appeared{{NM_PVP, NM_PVP_STONE}, static_cast<std::uint8_t>(team), monster->GetMaxHP(), x, y};
+        AllSend(&appeared, sizeof(appeared));
+    }
+}
+
+bool cDeathMatchObject::StoneHurt(std::uint32_t monsterId, std::uint32_t hp)
+{
+    for (std::uint32_t team = 0; team < PVP_TEAMS; ++team)
+        if (mStones[team].monsterId == monsterId)
+        {
+            const MsgPvPValue hurt{{NM_PVP, NM_PVP_STONE_HP}, hp};
+            TeamSend(team, &hurt, sizeof(hurt));
+            return true;
+        }
+    return false;
+}
+
+bool cDeathMatchObject::StoneDestroyed(std::uint32_t monsterId, std::uint32_t killerId, std::uint64_t now)
+{
+    for (std::uint32_t team = 0; team < PVP_TEAMS; ++team)
+    {
+        Stone& stone = mStones[team];
+        if (stone.monsterId != monsterId)
+            continue;
+        stone.monsterId = 0;
+        stone.due = now + STONE_BACK_MS;
+        if (!IsFighting())
+            return true;
+        const std::uint32_t gainer = 1 - team;
+        if (mFirstScorer == PVP_NOBODY)
+            mFirstScorer = gainer;
+        mTeams[gainer].score += STONE_POINTS;
+        const MsgPvPStoneDestroyed told{{NM_PVP, NM_PVP_STONE_DESTROYED}, static_cast<std::uint8_t>(gainer),
+                                        mTeams[gainer].score, killerId};
+        AllSend(&told, sizeof(told));
+        if (mTeams[gainer].score >= LevelValue(TARGET_SCORE))
+            mEndRequest = true;
+        return true;
+    }
+    return false;
 }
 
 void cDeathMatchObject::ProcessMark(std::uint64_t now)

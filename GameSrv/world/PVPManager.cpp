@@ -311,6 +311,20 @@ void cPVPManager::MatchKill(std::uint32_t matchId, const cBaseObject& killer, co
                             players->PvPTeam(victim), mClock);
 }
 
+void cPVPManager::StoneHurt(const cBaseObject& monster, std::uint32_t hp) const
+{
+    for (const auto& [id, match] : mMatches)
+        if (match->StoneHurt(monster.GetObjectId(), hp))
+            return;
+}
+
+void cPVPManager::StoneDestroyed(const cBaseObject& monster, std::uint32_t killerId)
+{
+    for (const auto& [id, match] : mMatches)
+        if (match->StoneDestroyed(monster.GetObjectId(), killerId, mClock))
+            return;
+}
+
 void cPVPManager::OutMemberById(std::uint32_t matchId, std::uint32_t playerId, std::uint32_t team)
 {
     if (cPvPMatch* match = GetPvPObject(matchId))

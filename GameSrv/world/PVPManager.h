@@ -105,6 +105,9 @@ public:
     void OutMemberById(std::uint32_t matchId, std::uint32_t playerId, std::uint32_t team);
     // A member of that match killed by another player.
     void MatchKill(std::uint32_t matchId, const cBaseObject& killer, const cBaseObject& victim);
+    // A team's monster on the stone channel hurt (its hit points left) or destroyed: its match's stone, if any.
+    void StoneHurt(const cBaseObject& monster, std::uint32_t hp) const;
+    void StoneDestroyed(const cBaseObject& monster, std::uint32_t killerId);
     // The MapChangePos entry where team 0 or 1 starts; 0 for another team.
     std::uint32_t GetTeamStartPos(std::uint32_t team) const;
     const PvPMapRecord* GetArena() const { return mArena; }

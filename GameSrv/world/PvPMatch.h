@@ -22,6 +22,10 @@ public:
     // A member killed by another (teams as their members carry them): the mode's scoring, in the fight only.
     virtual void AddKillScore(std::uint32_t killerId, std::uint32_t killerTeam, std::uint32_t victimId,
                               std::uint32_t victimTeam, std::uint64_t now) = 0;
+    // A monster that may be one of the match's stones lost hit points (`hp` left) or was destroyed by the killer:
+    // false when it is none of them.
+    virtual bool StoneHurt(std::uint32_t monsterId, std::uint32_t hp) = 0;
+    virtual bool StoneDestroyed(std::uint32_t monsterId, std::uint32_t killerId, std::uint64_t now) = 0;
     // One frame; true once the match is over and may be deleted.
     virtual bool Process(std::uint64_t now) = 0;
     // The event's end: every member leaves the match.

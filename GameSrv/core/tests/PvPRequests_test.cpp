@@ -12,6 +12,9 @@
 #include "GameSrv/protocol/InstanceGateProtocol.h"
 #include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/social/DeathMatchObject.h"
+#include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/PVPManager.h"
 #include "common/net/ServerMessages.h"
 
@@ -151,6 +154,12 @@ protected:
     {
         PvPServerRequestsTest::SetUp();
         cCSLock lock(mGame->Lock());
+        // The arena's ground, where its stones rise.
+        if (!AIMANAGER)
+        {
+            mOwnAI = std::make_unique<cAIManager>();
+            ASSERT_TRUE(mOwnAI->Init(_E_ST_ID_PVP_));
+        }
         mPvP = std::make_unique<cPVPManager>();
         mPvP->UseMatchFactory(MakeDeathMatch);
         ASSERT_TRUE(mPvP->Init(_E_ST_ID_PVP_, PVP_CHANNEL)) << mPvP->GetLoadError();
@@ -161,6 +170,7 @@ protected:
             cCSLock lock(mGame->Lock());
             mPvP->Release();
             mPvP.reset();
+            mOwnAI.reset();
         }
         PvPServerRequestsTest::TearDown();
     }
@@ -184,6 +194,7 @@ protected:
     }
 
     std::unique_ptr<cPVPManager> mPvP;
+    std::unique_ptr<cAIManager> mOwnAI; // when the world has none
 };
 
 TEST_F(PvPMatchRequestsTest, AMembersPortalVoteAndLeaveReachHisMatch)
@@ -260,5 +271,44 @@ TEST_F(PvPServerRequestsTest, APlayerInNoMatchGoesBackToHisFieldChannel)
     const clientInfo& client = GetClientInfo(player.connection);
     EXPECT_TRUE(client.request.returnChannel);
     EXPECT_EQ(client.gotoCID, (1u << 16) | 3u);
+}
+TEST_F(PvPMatchRequestsTest, AStoneHitIsToldToItsTeamAndItsFallGivesTheOtherTeamTenPoints)
+{
+    const char16_t* names[] = {u"Ann", u"Bob", u"Cid", u"Dan"};
+    std::vector<Speaker*> teams[2];
+    for (std::uint32_t k = 0; k < 4; ++k)
+    {
+        Speaker& speaker = Join(840 + k, 40 + k, names[k]);
+        teams[Drawn(speaker)].push_back(&speaker);
+    }
+    const ObjectKey hitter = teams[1][0]->player->GetObjectKey();
+    {
+        cCSLock lock(mGame->Lock());
+        auto* match = dynamic_cast<cDeathMatchObject*>(mPvP->GetPvPObject(1));
+        ASSERT_NE(match, nullptr);
+        mPvP->Process(150'000, 0); // the waiting room's end
+        mPvP->Process(30'000, 0);  // the fight's start
+        ASSERT_EQ(match->GetState(), PVP_MATCH_FIGHT);
+        EXPECT_EQ(match->GetStone(0), 0u);
+        mPvP->Process(16, 0); // the stones rise
+        ASSERT_NE(match->GetStone(0), 0u);
+        ASSERT_NE(match->GetStone(1), 0u);
+        cMonster* stone = OBJECTMANAGER->GetMonster(match->GetStone(0));
+        ASSERT_NE(stone, nullptr);
+        EXPECT_EQ(stone->GetPvPTeam(), 0u);
+        stone->HPDamage(hitter, 500, nullptr, 0, 0);
+        stone->HPDamage(hitter, 5000, nullptr, 0, 0);
+        EXPECT_EQ(match->GetStone(0), 0u);
+        EXPECT_EQ(match->Team(1).score, 10u);
+    }
+    EXPECT_TRUE(teams[0][0]->client->ReadMessage(NM_PVP, NM_PVP_STONE));
+    const auto hurt = teams[0][0]->client->ReadMessage(NM_PVP, NM_PVP_STONE_HP);
+    ASSERT_TRUE(hurt);
+    EXPECT_EQ(RecordAt<MsgPvPValue>(*hurt)->value, 1500u);
+    const auto fallen = teams[0][1]->client->ReadMessage(NM_PVP, NM_PVP_STONE_DESTROYED);
+    ASSERT_TRUE(fallen);
+    EXPECT_EQ(RecordAt<MsgPvPStoneDestroyed>(*fallen)->team, 1);
+    EXPECT_EQ(RecordAt<MsgPvPStoneDestroyed>(*fallen)->teamScore, 10u);
+    EXPECT_EQ(RecordAt<MsgPvPStoneDestroyed>(*fallen)->killerId, hitter.id);
 }
 } // namespace
