@@ -72,6 +72,10 @@ public:
     void OutMember(std::uint32_t playerId, std::uint32_t team, std::uint64_t now) override;
     void EndAllMembers() override;
     bool Process(std::uint64_t now) override;
+    bool IsPassable(float x1, float y1, float x2, float y2) const override
+    {
+        return mGates.IsPassable(x1, y1, x2, y2);
+    }
 
     std::int32_t GetState() const { return mState; }
     bool IsFighting() const { return mState == PVP_MATCH_FIGHT || mState == PVP_MATCH_FIGHT_LATE; }

@@ -71,6 +71,18 @@ bool cInstanceGates::RemoveDoor(std::uint32_t doorId)
     return mDoors.erase(doorId) != 0;
 }
 
+bool cInstanceGates::IsPassable(float x1, float y1, float x2, float y2) const
+{
+    const cStageScript* stages = STAGESCRIPT;
+    if (stages == nullptr)
+        return true;
+    for (std::uint32_t id : mDoors)
+        if (const DoorPosRecord* door = stages->GetDoorPos(id))
+            if (stages->IsSegmentTouchingArea(door->mArea, x1, y1, x2, y2))
+                return false;
+    return true;
+}
+
 bool cInstanceGates::AddTeleport(std::uint32_t entryId)
 {
     const cStageScript* stages = STAGESCRIPT;

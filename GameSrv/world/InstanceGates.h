@@ -23,6 +23,8 @@ public:
     bool HasDoor(std::uint32_t doorId) const { return mDoors.count(doorId) != 0; }
     const std::set<std::uint32_t>& DoorIds() const { return mDoors; }
     void ClearDoors() { mDoors.clear(); }
+    // False when the segment touches the area of a closed door.
+    bool IsPassable(float x1, float y1, float x2, float y2) const;
 
     // A MapChangePos record of that id opened as teleport or call portal: true when it exists and was not open yet
     // (the owner tells its members NM_TELEPORTPORTAL 1 or 6).

@@ -26,6 +26,8 @@ public:
     // false when it is none of them.
     virtual bool StoneHurt(std::uint32_t monsterId, std::uint32_t hp) = 0;
     virtual bool StoneDestroyed(std::uint32_t monsterId, std::uint32_t killerId, std::uint64_t now) = 0;
+    // False when the segment crosses one of the match's closed doors.
+    virtual bool IsPassable(float x1, float y1, float x2, float y2) const = 0;
     // One frame; true once the match is over and may be deleted.
     virtual bool Process(std::uint64_t now) = 0;
     // The event's end: every member leaves the match.

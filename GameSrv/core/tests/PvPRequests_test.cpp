@@ -311,4 +311,25 @@ TEST_F(PvPMatchRequestsTest, AStoneHitIsToldToItsTeamAndItsFallGivesTheOtherTeam
     EXPECT_EQ(RecordAt<MsgPvPStoneDestroyed>(*fallen)->teamScore, 10u);
     EXPECT_EQ(RecordAt<MsgPvPStoneDestroyed>(*fallen)->killerId, hitter.id);
 }
+TEST_F(PvPMatchRequestsTest, TheClosedGatesHoldMembersBackUntilTheFight)
+{
+    Speaker& west = Join(840, 40, u"Ann", 2000.0f, 6000.0f);
+    Drawn(west);
+    cCSLock lock(mGame->Lock());
+    west.player->SetPosition(2000.0f, 6000.0f);
+    cPlayerMovement& move = west.player->Movement();
+    // Through the west gate (x 2900 to 3100, y 5800 to 6200): refused; alongside it: free; from a client standing
+    // where the way passes the gate's end: by way of him.
+    EXPECT_EQ(move.CheckMove(2000.0f, 6000.0f, 4000.0f, 6000.0f), 2);
+    EXPECT_EQ(move.CheckMove(2000.0f, 6000.0f, 2000.0f, 7000.0f), 0);
+    west.player->SetPosition(2800.0f, 6000.0f);
+    EXPECT_EQ(move.CheckMove(2800.0f, 6250.0f, 4000.0f, 6500.0f), 1);
+    west.player->SetPosition(2000.0f, 6000.0f);
+    EXPECT_FALSE(move.IsPassable(2000.0f, 6000.0f, 4000.0f, 6000.0f));
+    mPvP->Process(150'000, 0);
+    mPvP->Process(30'000, 0); // too few members: the match is cancelled and its gates stay shut
+    EXPECT_EQ(move.CheckMove(2000.0f, 6000.0f, 4000.0f, 6000.0f), 2);
+    west.player->Attack().SetPvPDMIdx(0);
+    EXPECT_EQ(move.CheckMove(2000.0f, 6000.0f, 4000.0f, 6000.0f), 0) << "out of a match nothing bars him";
+}
 } // namespace

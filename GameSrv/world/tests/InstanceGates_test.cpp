@@ -1,4 +1,5 @@
-// The doors and portals of an instance on the sample stone arena (map 101): its closed doors and their list, the
+// The doors and portals of an instance on the sample stone arena (map 101): its closed doors, their list and the
+// way they bar, the
 // portals opened inside it and their lists, and a portal taken from near, from too far and before any opened.
 #include "GameSrv/world/InstanceGates.h"
 
@@ -70,6 +71,16 @@ TEST_F(InstanceGatesTest, TheMapsFlaggedDoorsStandClosedAndAreListedAtEntry)
     gates.SendObstructionList(*player);
     ASSERT_EQ(sends.sent.size(), 1u);
     EXPECT_EQ(Ids(sends.sent[0].payload, NM_OBSTRUCTION, NM_OBSTRUCTION_LIST), (std::vector<std::uint32_t>{102, 103}));
+}
+
+TEST_F(InstanceGatesTest, AClosedDoorBarsTheWayThroughItsArea)
+{
+    // The west gate's area spans x 2900 to 3100, y 5800 to 6200.
+    EXPECT_FALSE(gates.IsPassable(2000.0f, 6000.0f, 4000.0f, 6000.0f));
+    EXPECT_FALSE(gates.IsPassable(3000.0f, 6000.0f, 3000.0f, 6100.0f)) << "inside the area";
+    EXPECT_TRUE(gates.IsPassable(2000.0f, 7000.0f, 4000.0f, 7000.0f)) << "past its end";
+    gates.RemoveDoor(101);
+    EXPECT_TRUE(gates.IsPassable(2000.0f, 6000.0f, 4000.0f, 6000.0f));
 }
 
 TEST_F(InstanceGatesTest, ALongDoorListIsCutAt255)
