@@ -85,12 +85,6 @@ std::uint32_t cBaseDeathMatch::LevelValue(std::uint32_t index) const
     return mBlock.mValues[index];
 }
 
-void cBaseDeathMatch::SetTeamParty(std::uint32_t team, std::uint32_t partyIdx)
-{
-    if (team < PVP_TEAMS)
-        mTeams[team].partyIdx = partyIdx;
-}
-
 PvPMember* cBaseDeathMatch::FindMember(std::uint32_t playerId, std::uint32_t team)
 {
     if (team >= PVP_TEAMS)

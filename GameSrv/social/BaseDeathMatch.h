@@ -28,7 +28,6 @@ struct PvPMember
 struct PvPTeam
 {
     std::uint32_t score = 0;
-    std::uint32_t partyIdx = 0;
     std::map<std::uint32_t, PvPMember> members;
 };
 
@@ -52,7 +51,6 @@ inline constexpr std::uint32_t PVP_KICK_VOTES = 5;
 enum class ePvPJoinResult : std::uint32_t
 {
     Done = 0,
-    NoPlayer = 1,
     NoArena = 2,
     Cancelled = 3,
     WrongLevel = 4,
@@ -80,8 +78,6 @@ public:
     std::int32_t GetState() const { return mState; }
     bool IsFighting() const { return mState == PVP_MATCH_FIGHT || mState == PVP_MATCH_FIGHT_LATE; }
     const PvPTeam& Team(std::uint32_t team) const { return mTeams[team]; }
-    void SetTeamParty(std::uint32_t team, std::uint32_t partyIdx);
-    std::uint32_t GetTeamParty(std::uint32_t team) const { return team < PVP_TEAMS ? mTeams[team].partyIdx : 0; }
     cInstanceGates& Gates() { return mGates; }
 
     // A member entering the map: his team's list, the closed doors, the open portals and the time left.

@@ -23,8 +23,6 @@ public:
 
     void AddKillScore(std::uint32_t killerId, std::uint32_t killerTeam, std::uint32_t victimId,
                       std::uint32_t victimTeam, std::uint64_t now) override;
-    std::uint32_t GetMarked(std::uint32_t team) const { return mMarks[team].playerId; }
-    std::uint32_t GetMarksLost(std::uint32_t team) const { return mMarks[team].lost; }
 
 protected:
     void FightStep(std::uint64_t now) override;

@@ -99,6 +99,8 @@ TEST_F(InstanceGatesTest, PortalsOpenOnceAndAreListedByKind)
     EXPECT_FALSE(gates.AddTeleport(999999)) << "no such record";
     EXPECT_TRUE(gates.AddHiddenCall(EAST_PORTAL));
     EXPECT_FALSE(gates.AddHiddenCall(EAST_PORTAL));
+    EXPECT_EQ(gates.TeleportIds(), (std::set<std::uint32_t>{WEST_PORTAL}));
+    EXPECT_EQ(gates.HiddenCallIds(), (std::set<std::uint32_t>{EAST_PORTAL}));
     gates.SendPortalLists(*player);
     ASSERT_EQ(sends.sent.size(), 2u);
     EXPECT_EQ(Ids(sends.sent[0].payload, NM_TELEPORTPORTAL, NM_TELEPORTPORTAL_LIST),
