@@ -26,6 +26,9 @@ public:
     std::uint32_t Die(const ObjectKey& attacker, std::uint32_t damage, bool& died, bool notify);
     void Resurrection(std::uint8_t kind);
     void PVPMapResurrection();
+    // A dead death-match member back on his feet at his team's start with full vitals; `asked` is his own request,
+    // which needs a match.
+    void PvPResurrection(bool asked);
     // A pending skill revival applied: 1, else the pending flag.
     std::uint8_t SkillResurrection();
     void CheatRebirth();

@@ -74,6 +74,8 @@ bool AddMakeSkillHandlers(cHandlerTable& table, std::string& error);
 bool AddQuestHandlers(cHandlerTable& table, std::string& error);
 // NM_CHEAT: the game masters' commands (Cheat*Requests.cpp).
 bool AddCheatHandlers(cHandlerTable& table, std::string& error);
+// NM_TELEPORTPORTAL 2: the portals inside an instance (PortalRequests.cpp).
+bool AddPortalHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -106,5 +108,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddDuelHandlers(table, error)
            && AddMakeSkillHandlers(table, error)
            && AddQuestHandlers(table, error)
-           && AddCheatHandlers(table, error);
+           && AddCheatHandlers(table, error)
+           && AddPortalHandlers(table, error);
 }
