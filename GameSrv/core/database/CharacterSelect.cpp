@@ -8,6 +8,7 @@
 #include "GameSrv/core/billing/BillingClient.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/core/database/RoomEntry.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -115,6 +116,8 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         }
     }
     PlaceCharacter(*player, record);
+    if (!JoinRoom(mServerType, session, *player, record))
+        return false;
     player->Sight().SendCharacterInfo(NM_USER, NM_USER_CHARACTER_INFO, session.memberIdx,
                                       static_cast<std::uint8_t>(mServerType), static_cast<std::uint8_t>(record.level));
     player->Purse().Announce(player->GetObjectType(), player->MoneyNotices());
@@ -259,6 +262,7 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
         player.Vitals().RestoreHPMP();
     }
     ReloadFriendList(player);
+    SendRoomEntry(mServerType, session, player);
     player.Titles().InitTitle();
     if (player.Attack().IsFieldPVPMap() && SKILLMANAGER)
     {

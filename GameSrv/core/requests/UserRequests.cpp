@@ -72,6 +72,7 @@ bool AddDuelHandlers(cHandlerTable& table, std::string& error);
 bool AddMakeSkillHandlers(cHandlerTable& table, std::string& error);
 // NM_NPC 15, 17, 19 and NM_QUEST 2, 4, 6: the quests (QuestRequests.cpp).
 bool AddQuestHandlers(cHandlerTable& table, std::string& error);
+bool AddThemeHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -103,5 +104,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddItemEnhanceHandlers(table, error)
            && AddDuelHandlers(table, error)
            && AddMakeSkillHandlers(table, error)
-           && AddQuestHandlers(table, error);
+           && AddQuestHandlers(table, error)
+           && AddThemeHandlers(table, error);
 }
