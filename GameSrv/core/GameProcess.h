@@ -337,6 +337,8 @@ public:
     void PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx);
     // The stored row into the player: name, class, appearance, vitals; then its place.
     void PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record);
+    // On a PvP server the arriving character joins a death match and starts at his team's start; false refused.
+    bool JoinMatch(cPlayer& player);
     // The character's guild, loaded when this server does not hold it.
     void CheckCharacterGuild(const sCharacterSelectRecord& record);
     // The character's single-value writes and the channel query (CharacterValueResults.cpp).

@@ -12,6 +12,7 @@
 #include "GameSrv/protocol/TutorialProtocol.h"
 #include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/influence/SkillInfluences.h"
 #include "common/Timer.h"
@@ -24,6 +25,8 @@ constexpr std::uint8_t LOG_DEATH = 2;
 constexpr std::uint32_t STAND_UP_INFLUENCE = 25000;
 constexpr std::uint32_t FIELD_REVIVAL_INFLUENCES[] = {100104, 100107};
 constexpr std::uint32_t TUTORIAL_MAP = 501;
+// A death match's revival shield.
+constexpr std::uint32_t PVP_REVIVAL_INFLUENCE = 100002;
 
 std::uint32_t ServerType()
 {
@@ -97,6 +100,8 @@ std::uint32_t cPlayerDeath::Die(const ObjectKey& attacker, std::uint32_t damage,
         mPlayer.Character().WriteCharacterLog(LOG_DEATH, "Die Srv:%d Map:%d MapData:%d, X:%.2f Y:%.2f ", ServerType(), mPlayer.GetMapIndex(),
                           mPlayer.MapChange().GetFriendMapIndex(), static_cast<double>(mPlayer.GetX()), static_cast<double>(mPlayer.GetY()));
         cFieldPvPPoints(mPlayer).DieInFieldPVP(attacker);
+        if (cPVPManager* pvp = PVPMANAGER; pvp != nullptr && hitter != nullptr && hitter != &mPlayer)
+            pvp->MatchKill(mPlayer.Attack().GetPvPDMIdx(), *hitter, mPlayer);
     }
     if (hitter != nullptr)
         hitter->Influences().DeleteDieInfluences(3);
@@ -367,6 +372,28 @@ void cPlayerDeath::PVPMapResurrection()
     SendRevival(0, lost, guarded, guardIdx, usesLeft);
     for (const std::uint32_t influence : FIELD_REVIVAL_INFLUENCES)
         AddOwnInfluence(mPlayer, influence);
+}
+
+void cPlayerDeath::PvPResurrection(bool asked)
+{
+    if (!mPlayer.GetStateDie())
+        return;
+    if (asked && mPlayer.Attack().GetPvPDMIdx() == 0)
+    {
+        cServerLog::WriteLog("cPlayer::PvPResurrection() hero[%d,%d,%d,%d] mPvPDMIdx == 0", mPlayer.GetObjectId(),
+                             mPlayer.mExr.state, mPlayer.mExr.stopState, mPlayer.Attack().GetPvPDMIdx());
+        return;
+    }
+    ReviveToIdle("PvPResurrection");
+    const cPVPManager* pvp = PVPMANAGER;
+    const cStageScript* stages = STAGESCRIPT;
+    if (pvp != nullptr && stages != nullptr)
+        if (const MapChangePosRecord* start = stages->FindMapChangePos(pvp->GetTeamStartPos(mPlayer.mExr.pvpTeam)))
+            mPlayer.SetPosition(start->mX, start->mY);
+    mPlayer.mMovement.SetDestination(mPlayer.GetX(), mPlayer.GetY());
+    SetRevivalVitals(mPlayer.mExr.maxHp, mPlayer.mExr.maxMp);
+    SendRevival(0, 0, false, 0, 0);
+    AddOwnInfluence(mPlayer, PVP_REVIVAL_INFLUENCE);
 }
 
 void cPlayerDeath::CheatRebirth()

@@ -29,6 +29,9 @@ public:
     // A dead character of the tutorial stands up at the tutorial's start with full vitals (NM_TUTORIAL 4, 5 to the
     // others in sight) and loses nothing: 0, or 1 when refused.
     std::uint32_t TutorialResurrection();
+    // A dead death-match member back on his feet at his team's start with full vitals; `asked` is his own request,
+    // which needs a match.
+    void PvPResurrection(bool asked);
     // A pending skill revival applied: 1, else the pending flag.
     std::uint8_t SkillResurrection();
     void CheatRebirth();

@@ -72,7 +72,10 @@ bool AddDuelHandlers(cHandlerTable& table, std::string& error);
 bool AddMakeSkillHandlers(cHandlerTable& table, std::string& error);
 // NM_NPC 15, 17, 19 and NM_QUEST 2, 4, 6: the quests (QuestRequests.cpp).
 bool AddQuestHandlers(cHandlerTable& table, std::string& error);
+// NM_NPC 31, NM_THEME 2 and 6, NM_TUTORIAL 3: the theme rooms and the tutorial (ThemeRequests.cpp).
 bool AddThemeHandlers(cHandlerTable& table, std::string& error);
+// NM_TELEPORTPORTAL 2: the portals inside an instance (PortalRequests.cpp).
+bool AddPortalHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -105,5 +108,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddDuelHandlers(table, error)
            && AddMakeSkillHandlers(table, error)
            && AddQuestHandlers(table, error)
-           && AddThemeHandlers(table, error);
+           && AddThemeHandlers(table, error)
+           && AddPortalHandlers(table, error);
 }

@@ -17,6 +17,7 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/player/PlayerQuestFlow.h"
 #include "GameSrv/services/GamePort.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -97,9 +98,10 @@ void Finish(cGameProcess& game, cPlayer& player, bool shutdown)
             else
                 player.Death().Resurrection(1);
             break;
+        case _E_ST_ID_PVP_: player.Death().PvPResurrection(false); break;
         case _E_ST_ID_THEME_: player.Death().Resurrection(1); break;
         case _E_ST_ID_TUTORIAL_: player.Death().TutorialResurrection(); break;
-        // The PvP and wave revivals come with their servers' features.
+        // The wave revivals come with their server.
         default: break;
         }
         player.States().StartRequestRejection(REJECTION_LOGOUT);
@@ -287,6 +289,9 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         });
     else if (done.pvpJoin)
         Guarded(BitLine("pvpJoin"), [&] {
+            if (cPVPManager* pvp = PVPMANAGER)
+                pvp->OutMemberById(player.Attack().GetPvPDMIdx(), player.GetObjectId(),
+                                   player.Character().GetExrInfo().pvpTeam);
             done.pvpJoin = 0;
         });
     else if (done.themeUser)
