@@ -1,7 +1,7 @@
 // Theme rooms and the tutorial on the real programs. A party of two on a field server asks the arena herald to
 // enter the theme channel once it is open, both land in one room of the Sunken Keep, where the keep's gate stands
-// closed; killing the keep's warden opens the gate and the hall portal to both; as they leave, their room entries
-// are gone. A new character chosen for the tutorial lands in a tutorial room and leaves it for the field's start.
+// closed; killing the keep's warden opens the gate and the hall portal to both (too far to be taken from the gate);
+// as they leave, their room entries are gone. A new character chosen for the tutorial lands in a tutorial room and leaves it for the field's start.
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -223,6 +223,13 @@ TEST_F(ThemeRoomRun, APartyEntersOneRoomOpensItsGateByKillingItsWardenAndLeaves)
         EXPECT_EQ(GateId(*bot, NM_OBSTRUCTION, NM_OBSTRUCTION_OPEN), KEEP_GATE) << World(1).Console();
         EXPECT_EQ(GateId(*bot, NM_TELEPORTPORTAL, NM_TELEPORTPORTAL_OPENED), HALL_PORTAL) << World(1).Console();
     }
+
+    // The hall portal is open now, but too far from the gate to be taken there.
+    ASSERT_TRUE(Client(*leader).Send(MsgGateId{{NM_TELEPORTPORTAL, NM_TELEPORTPORTAL_USE_REQ}, HALL_PORTAL}));
+    const auto used = chat::AwaitFrame(Client(*leader), NM_TELEPORTPORTAL, NM_TELEPORTPORTAL_USE);
+    ASSERT_TRUE(used) << World(1).Console();
+    EXPECT_EQ(RecordAt<MsgTeleportPortalUse>(*used)->code,
+              static_cast<std::uint32_t>(eTeleportPortalResult::OutOfReach));
 
     // Leaving the theme server ends both room entries.
     for (cPreGameBot* bot : {leader.get(), member.get()})
