@@ -1,7 +1,8 @@
 // Theme rooms and the tutorial on the real programs. A party of two on a field server asks the arena herald to
 // enter the theme channel once it is open, both land in one room of the Sunken Keep, where the keep's gate stands
 // closed; killing the keep's warden opens the gate and the hall portal to both (too far to be taken from the gate);
-// as they leave, their room entries are gone. A new character chosen for the tutorial lands in a tutorial room and leaves it for the field's start.
+// as they leave, their room entries are gone. A new character chosen for the tutorial lands in a tutorial room and
+// leaves it for the field's start.
 #include <chrono>
 #include <cmath>
 #include <cstring>
