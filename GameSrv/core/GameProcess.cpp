@@ -192,7 +192,9 @@ bool cGameProcess::CreateParts()
                     return Started(pvp.Init(kind, mInstanceChannel), pvp, "cPVPManager::Init");
                 }) &&
            Make(mThemeManager,
-                [&](cThemeManager& themes) { return Started(themes.Init(kind), themes, "cThemeManager::Init"); }) &&
+                [&](cThemeManager& themes) {
+                    return Started(themes.Init(kind, mInstanceChannel), themes, "cThemeManager::Init");
+                }) &&
            LoadTable(mTitleScript, &cTitleScript::Load, "cTitleScript::Load") &&
            Make(mpGuildManager, [](cGuildManager& guilds) { return guilds.Init(); });
 }

@@ -8,6 +8,7 @@
 #include "GameSrv/core/billing/BillingClient.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/core/database/RoomEntry.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -116,6 +117,8 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         }
     }
     PlaceCharacter(*player, record);
+    if (!JoinRoom(mServerType, session, *player, record))
+        return false;
     if (mServerType == _E_ST_ID_PVP_)
     {
         if (!JoinMatch(*player))
@@ -282,6 +285,7 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
         player.Vitals().RestoreHPMP();
     }
     ReloadFriendList(player);
+    SendRoomEntry(mServerType, session, player);
     player.Titles().InitTitle();
     if (player.Attack().IsFieldPVPMap() && SKILLMANAGER)
     {

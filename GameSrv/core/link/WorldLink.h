@@ -98,7 +98,7 @@ public:
     bool SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket) override;
     bool SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket) override;
     bool SendPVPTeam(const void* block, std::uint32_t length) override;
-    bool SendThemeStatus(std::uint8_t status);
+    bool SendThemeStatus(std::uint8_t status) override;
     bool SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel);
     bool SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds);
     bool SendRegenSync(std::uint16_t zone, std::uint32_t switchId) override;

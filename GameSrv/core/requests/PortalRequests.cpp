@@ -1,11 +1,13 @@
 // NM_TELEPORTPORTAL 2: a portal inside an instance taken. A PvP server's portals are those of the player's death
-// match; a field server has none.
+// match, a theme server's those of the player's room; the other servers have none.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InstanceGateProtocol.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/social/BaseDeathMatch.h"
+#include "GameSrv/social/ThemeManager.h"
+#include "GameSrv/social/ThemeObject.h"
 #include "GameSrv/world/PVPManager.h"
 #include "GameSrv/world/WorldSend.h"
 
@@ -23,7 +25,12 @@ std::uint32_t UsePortal(cGameProcess& game, cPlayer& player, std::uint32_t entry
                              entryId);
         return static_cast<std::uint32_t>(eTeleportPortalResult::NoMatch);
     case _E_ST_ID_THEME_:
-    case _E_ST_ID_TUTORIAL_:
+        // A room's members stand on the room's number.
+        if (const cThemeManager* themes = THEMEMANAGER)
+            if (cThemeObject* room = themes->GetThemeObject(player.GetMapIndex()))
+                return room->UseTeleportPortal(player, entryId);
+        cServerLog::WriteLog("cThemeObject::UseModePortal _E_ST_ID_THEME_ b == e %d, %d", player.GetObjectId(),
+                             entryId);
         return static_cast<std::uint32_t>(eTeleportPortalResult::NoRoom);
     default:
         return static_cast<std::uint32_t>(eTeleportPortalResult::NotInstanced);

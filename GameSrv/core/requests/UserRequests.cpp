@@ -74,6 +74,8 @@ bool AddMakeSkillHandlers(cHandlerTable& table, std::string& error);
 bool AddQuestHandlers(cHandlerTable& table, std::string& error);
 // NM_CHEAT: the game masters' commands (Cheat*Requests.cpp).
 bool AddCheatHandlers(cHandlerTable& table, std::string& error);
+// NM_NPC 31, NM_THEME 2 and 6, NM_TUTORIAL 3: the theme rooms and the tutorial (ThemeRequests.cpp).
+bool AddThemeHandlers(cHandlerTable& table, std::string& error);
 // NM_TELEPORTPORTAL 2: the portals inside an instance (PortalRequests.cpp).
 bool AddPortalHandlers(cHandlerTable& table, std::string& error);
 
@@ -109,5 +111,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddMakeSkillHandlers(table, error)
            && AddQuestHandlers(table, error)
            && AddCheatHandlers(table, error)
+           && AddThemeHandlers(table, error)
            && AddPortalHandlers(table, error);
 }

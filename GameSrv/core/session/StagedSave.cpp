@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "GameSrv/core/database/RoomEntry.h"
 #include "GameSrv/core/billing/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/ItemTimerResults.h"
@@ -99,7 +100,8 @@ void Finish(cGameProcess& game, cPlayer& player, bool shutdown)
             break;
         case _E_ST_ID_PVP_: player.Death().PvPResurrection(false); break;
         case _E_ST_ID_THEME_: player.Death().Resurrection(1); break;
-        // The tutorial and wave revivals come with their servers' features.
+        case _E_ST_ID_TUTORIAL_: player.Death().TutorialResurrection(); break;
+        // The wave revivals come with their server.
         default: break;
         }
         player.States().StartRequestRejection(REJECTION_LOGOUT);
@@ -411,6 +413,7 @@ void cGameProcess::RemovePlayer(PerSocketContext* connection, cPlayer& player)
         skills->InfluenceSaves().Forget(client.characterIdx);
         skills->ActInfluences().Forget(client.characterIdx);
     }
+    LeaveRoom(mServerType, client, player);
     OBJECTMANAGER->RemovePlayer(client.characterIdx);
     client.complete.character = 0;
     if (mSaveCount > 0)
