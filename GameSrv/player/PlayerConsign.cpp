@@ -53,8 +53,7 @@ std::uint32_t cPlayerConsign::Add(const ConsignSubject& subject, const MsgItemAg
     const std::int64_t fee = Fee(request.hours);
     if (fee > subject.purse.Money())
         return REFUSED;
-    // The define's trade rule is not read yet: a known item may be consigned.
-    if (!InventoryDefine(*record))
+    if (!IsInventoryTradeable(*record))
         return REFUSED;
 
     sItemAgentInsertRecord insert{};

@@ -7,6 +7,7 @@
 #include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemLimitFields.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/ItemSealFields.h"
 
 namespace
 {
@@ -39,6 +40,12 @@ const ItemDefineRow* InventoryDefine(const TB_INVENTORY& record)
 {
     return ITEMMANAGER && record.itemIdx > 0 ? ITEMMANAGER->GetItemDefine(static_cast<std::uint32_t>(record.itemIdx))
                                              : nullptr;
+}
+
+bool IsInventoryTradeable(const TB_INVENTORY& record)
+{
+    const ItemDefineRow* define = InventoryDefine(record);
+    return define != nullptr && IsTradeable(*define, record);
 }
 
 void cPlayerInventory::Reset()
@@ -89,6 +96,7 @@ TB_INVENTORY* cPlayerInventory::Put(const ItemDefineRow& define, std::uint32_t s
     record->itemId = static_cast<std::int32_t>(define.mItemId);
     record->slot = static_cast<std::int16_t>(slot);
     record->count = static_cast<std::int16_t>(placed);
+    record->value41 = ItemSoldSealed(define) ? SEAL_SOLD : SEAL_OPEN;
     mChanged = true;
     return record;
 }

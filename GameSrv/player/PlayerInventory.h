@@ -136,3 +136,6 @@ private:
 bool IsSpecialBagItem(const ItemDefineRow& define);
 // The define row a record names, or none.
 const ItemDefineRow* InventoryDefine(const TB_INVENTORY& record);
+// Whether the record may pass to another character by its define's trade rule; a record whose define is missing
+// may not.
+bool IsInventoryTradeable(const TB_INVENTORY& record);

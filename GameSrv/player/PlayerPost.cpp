@@ -21,12 +21,6 @@ std::int32_t PageOf(std::uint32_t page)
 {
     return static_cast<std::int32_t>(std::clamp<std::uint32_t>(page, 1, INT32_MAX));
 }
-
-// Whether a record may pass to another character. The define's trade rule is not read yet: a known item passes.
-bool IsTradeable(const TB_INVENTORY& record)
-{
-    return InventoryDefine(record) != nullptr;
-}
 } // namespace
 
 std::uint32_t cPlayerPost::PostOpen(const PostSubject& subject, std::uint32_t page, cSQLPort& posts)
@@ -73,7 +67,7 @@ std::uint32_t cPlayerPost::PostWrite(const PostSubject& subject, const MsgPostWr
         // An engaged record (offered, on sale) stays where it is.
         if (!IsInventorySlotUsed(record) || record->useMark != 0 || !InventoryDefine(*record))
             return REFUSED;
-        if (!IsTradeable(*record))
+        if (!IsInventoryTradeable(*record))
             return WRITE_NOT_TRADEABLE;
     }
     if (mail.money > MONEY_HANDOVER_CAP)

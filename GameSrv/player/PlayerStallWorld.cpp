@@ -37,11 +37,6 @@ eStallResult EntryAnswered(cPlayer& owner, eStallResult result, std::uint8_t rep
     return result;
 }
 
-// The trade rule of the item tables is not read yet: a record whose item is known may be traded.
-bool IsTradeable(const TB_INVENTORY* record)
-{
-    return record && InventoryDefine(*record) != nullptr;
-}
 } // namespace
 
 bool cPlayerTrade::CanStartStall() const
@@ -151,7 +146,9 @@ void cPlayerTrade::SendStallVisitors(const StallChange& change)
 eStallResult cPlayerTrade::StallItemAdd(std::uint16_t slot, std::uint32_t price)
 {
     StallChange change;
-    const eStallResult result = mPlayer.mStall->Put(slot, price, IsTradeable(mPlayer.mInventoryItems.Slot(slot)), change);
+    const TB_INVENTORY* record = mPlayer.mInventoryItems.Slot(slot);
+    const eStallResult result =
+        mPlayer.mStall->Put(slot, price, record != nullptr && IsInventoryTradeable(*record), change);
     return EntryAnswered(mPlayer, result, NM_ITEM_STALL_ADD_RESULT, change);
 }
 

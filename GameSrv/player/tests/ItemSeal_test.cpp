@@ -450,7 +450,7 @@ TEST_F(ItemSealTest, AnItemSoldSealedIsOpenedAndATimedOneCarriesItsBill)
 TEST_F(ItemSealTest, RefusedSoldSealOpeningsChangeNothing)
 {
     Hold(33, ST_MANTLE).value41 = SEAL_SOLD;
-    Hold(34, ST_MANTLE);
+    Hold(34, ST_MANTLE).value41 = SEAL_OPEN; // opened by its owner
     Sealed(35, SEAL_SOLD);
     Hold(36, ST_MANTLE).value41 = SEAL_SOLD;
     mInventory.Slot(36)->useMark = 1;
