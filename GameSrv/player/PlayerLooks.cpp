@@ -60,6 +60,28 @@ void cPlayerLooks::SetLabel(const char16_t (&text)[LABEL_UNITS], std::uint32_t v
     mPlayer->SendAroundExcept(&notice, sizeof(notice));
 }
 
+void cPlayerLooks::LoadFortune(const sFortuneSelectRecord& stored)
+{
+    PlayerExrInfo& exr = mPlayer->mExr;
+    std::memcpy(mFortuneDates, stored.times, sizeof(mFortuneDates));
+    std::memset(static_cast<void*>(exr.fortune), 0, sizeof(exr.fortune));
+    std::memcpy(static_cast<void*>(exr.fortune), stored.text, sizeof(stored.text));
+    exr.fortuneValue = stored.text[0] != 0 ? static_cast<std::uint32_t>(stored.value112) : 0;
+}
+
+sFortuneUpdateRecord cPlayerLooks::FortuneToSave(std::int32_t characterIdx) const
+{
+    const PlayerExrInfo& exr = mPlayer->mExr;
+    sFortuneUpdateRecord save{};
+    save.fortune.characterIdx = characterIdx;
+    std::memcpy(save.fortune.times, mFortuneDates, sizeof(mFortuneDates));
+    // The stored text keeps 12 units and its end.
+    std::memcpy(save.fortune.text, exr.fortune, sizeof(save.fortune.text) - sizeof(char16_t));
+    save.fortune.value112 = static_cast<std::int32_t>(exr.fortuneValue);
+    save.result = -1;
+    return save;
+}
+
 void cPlayerLooks::SetShownValue(std::uint32_t value)
 {
     mShownValue = value;

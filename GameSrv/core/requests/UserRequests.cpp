@@ -72,6 +72,8 @@ bool AddDuelHandlers(cHandlerTable& table, std::string& error);
 bool AddMakeSkillHandlers(cHandlerTable& table, std::string& error);
 // NM_NPC 15, 17, 19 and NM_QUEST 2, 4, 6: the quests (QuestRequests.cpp).
 bool AddQuestHandlers(cHandlerTable& table, std::string& error);
+// NM_TAROT: the reader's stall, the NPC's and the self reading (TarotRequests.cpp).
+bool AddTarotHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -103,5 +105,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddItemEnhanceHandlers(table, error)
            && AddDuelHandlers(table, error)
            && AddMakeSkillHandlers(table, error)
-           && AddQuestHandlers(table, error);
+           && AddQuestHandlers(table, error)
+           && AddTarotHandlers(table, error);
 }

@@ -14,6 +14,7 @@
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/data/QuestManager.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/TarotRecords.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerQuestFlow.h"
@@ -355,6 +356,8 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         });
     else if (done.fortuneData)
         Guarded(BitLine("fortuneData"), [&] {
+            Post<SQL_GAME_PROCESS_FORTUNE_UPDATE>(
+                connection, player.Looks().FortuneToSave(static_cast<std::int32_t>(client.characterIdx)));
             done.fortuneData = 0;
         });
     else if (done.inventoryCooltime)
