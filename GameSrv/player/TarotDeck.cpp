@@ -39,7 +39,7 @@ std::vector<TarotOffering> cTarotDeck::Offerings(std::uint32_t deck) const
         const ItemTarotRow* row = record ? TarotRow(*record) : nullptr;
         const ItemDefineRow* define = row ? mItems.GetItemDefine(static_cast<std::uint32_t>(record->itemIdx)) : nullptr;
         if (define && define->mType == TAROT_OFFERING_TYPE)
-            offerings.push_back({static_cast<std::uint32_t>(record->itemId), row->mValue4});
+            offerings.push_back({static_cast<std::uint32_t>(record->itemId), row->mValue8});
     }
     return offerings;
 }
@@ -69,7 +69,7 @@ bool cTarotDeck::Spread(const std::uint32_t* cards, const TarotOffering& offerin
         TarotSpreadCard& card = spread.cards[n];
         card.itemIdx = cards[n];
         card.orientation = reversed ? TAROT_REVERSED : TAROT_UPRIGHT;
-        card.value = reversed ? row->mValue8 : row->mValue4;
+        card.value = reversed ? row->mValues13[0] : row->mValue8;
     }
     return true;
 }

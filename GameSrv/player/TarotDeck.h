@@ -1,8 +1,8 @@
 #pragma once
 // A character's tarot decks in its inventory: four blocks of 27 slots from 258, each 22 cards (numbered 0 to 21
 // in slot order) and five offering slots. A deck is valid when every card lies at its own position; an offering is
-// an item of kind 7 in one of the deck's offering slots. Each card's tarot row gives its upright and reversed
-// values, an offering's its spread value. Deck 3's last positions lie in the cash box, where no request places a
+// an item of kind 7 in one of the deck's offering slots. An item's tarot row gives a card's number (mValue12), its
+// upright (mValue8) and reversed (mValues13[0]) values and an offering's spread value (mValue8). Deck 3's last positions lie in the cash box, where no request places a
 // card: it is checked like the others and so is valid only when the cash box happens to hold them.
 #include <array>
 #include <cstdint>
