@@ -67,6 +67,11 @@ void cPlayerLooks::LoadFortune(const sFortuneSelectRecord& stored)
     std::memset(static_cast<void*>(exr.fortune), 0, sizeof(exr.fortune));
     std::memcpy(static_cast<void*>(exr.fortune), stored.text, sizeof(stored.text));
     exr.fortuneValue = stored.text[0] != 0 ? static_cast<std::uint32_t>(stored.value112) : 0;
+    if (exr.fortune[0] == 0)
+        return;
+    MsgPlayerLabel shown{{NM_PLAYER, NM_PLAYER_LABEL_RESULT}, 1, exr.fortuneValue, {}};
+    std::memcpy(shown.text, exr.fortune, sizeof(shown.text));
+    mPlayer->SendSelf(&shown, sizeof(shown));
 }
 
 sFortuneUpdateRecord cPlayerLooks::FortuneToSave(std::int32_t characterIdx) const

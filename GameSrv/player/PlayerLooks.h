@@ -34,7 +34,8 @@ public:
     void ClearEmoteEnd() { mEmoteEnd = 0; }
     // The fortune label: answers the character (107) and tells the others (108).
     void SetLabel(const char16_t (&text)[LABEL_UNITS], std::uint32_t value);
-    // The stored fortune: the label (nobody sees him yet) and the five dates kept with it.
+    // The stored fortune: the label (nobody sees him yet) and the five dates kept with it; a label is shown to him
+    // (107 with 1).
     void LoadFortune(const sFortuneSelectRecord& stored);
     // The fortune as the logout stores it.
     sFortuneUpdateRecord FortuneToSave(std::int32_t characterIdx) const;
