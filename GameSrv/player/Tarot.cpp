@@ -148,6 +148,8 @@ void cTarot::Grant(const sTarotResultRecord& granted, std::uint8_t protocol, boo
     mPlayer.SendSelf(&answer, sizeof(answer));
 }
 
-// The stall's seekers post through the same steps (TarotStall.cpp).
+// The stall's seekers and the NPC's reading post through the same steps (TarotStall.cpp, TarotNpc.cpp).
 template eTarotResult cTarot::PostSpread<SQL_GAME_PROCESS_ITEM_SPREAD_VALUE>(TarotReading&, std::uint32_t, cSQLPort&);
 template eTarotResult cTarot::PostResult<SQL_GAME_PROCESS_ITEM_TAROT_RESULT>(const TarotReading&, cSQLPort&);
+template eTarotResult cTarot::PostSpread<SQL_GAME_PROCESS_ITEM_SPREAD_VALUE2>(TarotReading&, std::uint32_t, cSQLPort&);
+template eTarotResult cTarot::PostResult<SQL_GAME_PROCESS_ITEM_TAROT_RESULT2>(const TarotReading&, cSQLPort&);

@@ -2,6 +2,8 @@
 // A character's tarot readings. Every reading shuffles a deck, offers one of the deck's offerings, which asks the
 // database to draw the spread, and finishes, which asks the database for the influences the fortune grants.
 // - By itself (Tarot.cpp): seated (stop sub-state 5), it picks a deck, which uses up one of its reading items.
+// - At a tarot NPC of the tutorial map (TarotNpc.cpp), in the NPC's window (stop sub-state 8): the NPC's cards and
+//   offerings.
 // - At a reader's stall (TarotStall.cpp): the reader prepares (1) and opens (2) with a price and a message;
 //   seekers join its audience (3, at most ten), one pays (4) and is read with its own deck 0. The payment is one
 //   transaction (0x20A4): the seeker's purse holds the price until the answer, the reader's reading item goes
@@ -20,6 +22,7 @@
 #include "GameSrv/protocol/TarotProtocol.h"
 
 class cPlayer;
+struct NpcFuncRecord;
 
 // A reading under way: the shuffled cards, the offerings its deck held, the offering chosen and the fortune the
 // spread came to.
@@ -78,6 +81,18 @@ public:
     // NM_TAROT 39: risen; the fortune's influences asked of the database (0x2099).
     eTarotResult SelfFinish(cSQLPort& posts);
 
+    // ---- At a tarot NPC (TarotNpc.cpp) ----
+    // NM_TAROT 21, once the NPC check passed: on the tutorial map, in the NPC's window, no rejection pending.
+    eTarotResult NpcOpen() const;
+    // NM_TAROT 23 and 29's end: back to IDLE from the NPC's window.
+    eTarotResult NpcClose();
+    // NM_TAROT 25: the NPC's cards shuffled and the first ten shown (26).
+    eTarotResult NpcShuffle();
+    // NM_TAROT 27: the spread of one of the NPC's offerings asked of the database (0x2096).
+    eTarotResult NpcOffer(std::uint32_t offeringId, cSQLPort& posts);
+    // NM_TAROT 29: back to IDLE (24); the fortune's influences asked of the database (0x2097).
+    eTarotResult NpcFinish(cSQLPort& posts);
+
     // ---- Reader (TarotStall.cpp) ----
     // NM_TAROT 10: STOP with sub-state 1; the others are told (12).
     eTarotSeekerResult Prepare();
@@ -115,6 +130,8 @@ public:
 
 private:
     bool IsSeated(std::uint8_t stopState) const;
+    // In the window of a tarot NPC of the tutorial map: its tarot record, else none.
+    const NpcFuncRecord* NpcTarot() const;
     // The seeker's reader, when it is still in the world.
     cPlayer* Reader(const TarotReading& reading) const;
     // Leaves the reader's audience; a seeker being read ends the reading and the reader is told (17).

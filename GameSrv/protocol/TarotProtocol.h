@@ -34,9 +34,9 @@
     X(NM_TAROT_NPC_OPEN_RESULT, 22) /* MsgResult */                                                                    \
     X(NM_TAROT_NPC_CLOSE_REQ, 23) /* MsgHead: the NPC reading ends */                                                  \
     X(NM_TAROT_NPC_CLOSE_RESULT, 24) /* MsgResult, also the end of a finished NPC reading */                           \
-    X(NM_TAROT_NPC_SHUFFLE_REQ, 25) /* MsgTarotNpcReq */                                                               \
+    X(NM_TAROT_NPC_SHUFFLE_REQ, 25) /* MsgHead: the NPC of the window shuffles */                                      \
     X(NM_TAROT_NPC_CARDS, 26) /* MsgTarotCards, or MsgResult with the refusal */                                       \
-    X(NM_TAROT_NPC_OFFER_REQ, 27) /* MsgTarotNpcOfferReq */                                                            \
+    X(NM_TAROT_NPC_OFFER_REQ, 27) /* MsgTarotOfferReq: one of the NPC's offerings */                                   \
     X(NM_TAROT_NPC_SPREAD, 28) /* MsgTarotSpread, or MsgResult with the refusal */                                     \
     X(NM_TAROT_NPC_FINISH_REQ, 29) /* MsgHead */                                                                       \
     X(NM_TAROT_NPC_FINISH_RESULT, 30) /* MsgResult: the influences are given */                                        \
@@ -58,8 +58,6 @@ inline constexpr std::uint32_t TAROT_DECKS = 4;
 inline constexpr std::uint32_t TAROT_CARDS = 22;     // a deck's cards, numbered 0 to 21
 inline constexpr std::uint32_t TAROT_DRAWN = 10;     // the cards of a spread
 inline constexpr std::uint32_t TAROT_OFFERINGS = 5;  // a deck's offering slots
-// The tutorial map, where the tarot NPC reads.
-inline constexpr std::uint32_t TAROT_NPC_MAP = 501;
 
 // The most a stall's reading costs, and the seekers a reader takes at once.
 inline constexpr std::uint32_t TAROT_PRICE_CAP = 1'000'000'000;
@@ -209,14 +207,6 @@ struct MsgTarotNpcReq
     std::uint32_t npcId;
 };
 static_assert(sizeof(MsgTarotNpcReq) == 6);
-
-struct MsgTarotNpcOfferReq
-{
-    MsgHead head;
-    std::uint32_t npcId;
-    std::uint32_t offeringId;
-};
-static_assert(sizeof(MsgTarotNpcOfferReq) == 10);
 
 // The first ten cards of the shuffled deck, as item ids.
 struct MsgTarotCards

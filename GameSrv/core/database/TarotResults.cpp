@@ -16,7 +16,7 @@
 
 namespace
 {
-void Refused(cPlayer& player, std::uint8_t protocol)
+void TarotRefused(cPlayer& player, std::uint8_t protocol)
 {
     const MsgResult answer{{NM_TAROT, protocol}, static_cast<std::uint32_t>(eTarotResult::Refused)};
     SendToConnection(player.GetConnectionKey(), &answer, sizeof(answer));
@@ -29,7 +29,7 @@ void SpreadDrawn(const sTarotSpreadRecord& spread, const GameResult& r)
     if (!player)
         return;
     if (r.context.requestResult != 0)
-        return Refused(*player, Protocol);
+        return TarotRefused(*player, Protocol);
     cTarot(*player).Spread(spread, Protocol);
 }
 
@@ -40,7 +40,7 @@ void FortuneGranted(const sTarotResultRecord& granted, const GameResult& r)
     if (!player)
         return;
     if (r.context.requestResult != 0)
-        return Refused(*player, Protocol);
+        return TarotRefused(*player, Protocol);
     cTarot(*player).Grant(granted, Protocol, Protocol == NM_TAROT_SELF_FINISH_RESULT);
 }
 

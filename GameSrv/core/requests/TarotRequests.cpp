@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
+#include "GameSrv/player/NpcTalk.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/Tarot.h"
 #include "GameSrv/protocol/TarotProtocol.h"
@@ -14,7 +15,7 @@ namespace
 {
 // Done answers `protocol` with 0.
 template <class Result>
-HandlerOutcome Answered(cPlayer& player, std::uint8_t protocol, Result result)
+HandlerOutcome TarotAnswered(cPlayer& player, std::uint8_t protocol, Result result)
 {
     if (result != Result::Done)
         return Refuse(result);
@@ -25,7 +26,7 @@ HandlerOutcome Answered(cPlayer& player, std::uint8_t protocol, Result result)
 
 // Done is answered later, or was answered by the reading itself.
 template <class Result>
-HandlerOutcome Kept(Result result)
+HandlerOutcome TarotKept(Result result)
 {
     return result == Result::Done ? HandlerOutcome(true) : Refuse(result);
 }
@@ -35,34 +36,34 @@ HandlerOutcome SeekerAsk(cGameProcess&, const ClientRequest& request, const MsgT
 {
     if (request.client.complete.pvpJoin)
         return Refuse(eTarotSeekerResult::Refused);
-    return Kept(cTarot(*request.player).Ask(message.readerIdx));
+    return TarotKept(cTarot(*request.player).Ask(message.readerIdx));
 }
 
 // 2 cancel: no body -> 3
 HandlerOutcome SeekerCancel(cGameProcess&, const ClientRequest& request, const MsgHead&)
 {
-    return Answered(*request.player, NM_TAROT_SEEKER_LEFT, cTarot(*request.player).Cancel());
+    return TarotAnswered(*request.player, NM_TAROT_SEEKER_LEFT, cTarot(*request.player).Cancel());
 }
 
 // 4 pay: no body -> 5 the cards, once paid
 HandlerOutcome SeekerPay(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
     cGamePort posts(game, request.connection);
-    return Kept(cTarot(*request.player).Pay(posts));
+    return TarotKept(cTarot(*request.player).Pay(posts));
 }
 
 // 6 offering: u32 offering -> 7 the spread, once drawn
 HandlerOutcome SeekerOffer(cGameProcess& game, const ClientRequest& request, const MsgTarotOfferReq& message)
 {
     cGamePort posts(game, request.connection);
-    return Kept(cTarot(*request.player).Offer(message.offeringId, posts));
+    return TarotKept(cTarot(*request.player).Offer(message.offeringId, posts));
 }
 
 // 8 finish: no body -> 9 once the influences are given
 HandlerOutcome SeekerFinish(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
     cGamePort posts(game, request.connection);
-    return Kept(cTarot(*request.player).Finish(posts));
+    return TarotKept(cTarot(*request.player).Finish(posts));
 }
 
 // 10 prepare: no body -> 11, 12 to the others
@@ -70,7 +71,7 @@ HandlerOutcome ReaderPrepare(cGameProcess&, const ClientRequest& request, const 
 {
     if (request.client.complete.pvpJoin)
         return Refuse(eTarotSeekerResult::Refused);
-    return Answered(*request.player, NM_TAROT_READER_PREPARE_RESULT, cTarot(*request.player).Prepare());
+    return TarotAnswered(*request.player, NM_TAROT_READER_PREPARE_RESULT, cTarot(*request.player).Prepare());
 }
 
 // 13 open: 51 UTF-16 message, u32 price -> 14, 15 to the others
@@ -78,13 +79,57 @@ HandlerOutcome ReaderOpen(cGameProcess&, const ClientRequest& request, const Msg
 {
     char16_t text[TAROT_MESSAGE_UNITS];
     std::memcpy(text, message.message, sizeof(text));
-    return Kept(cTarot(*request.player).Open(text, message.price));
+    return TarotKept(cTarot(*request.player).Open(text, message.price));
 }
 
 // 18 close: no body -> 19, 20 to the others
 HandlerOutcome ReaderClose(cGameProcess&, const ClientRequest& request, const MsgHead&)
 {
-    return Kept(cTarot(*request.player).Close());
+    return TarotKept(cTarot(*request.player).Close());
+}
+
+// 21 NPC reading: u32 NPC -> 22, once the NPC's window is its tarot's
+HandlerOutcome NpcReadingOpen(cGameProcess&, const ClientRequest& request, const MsgTarotNpcReq& message)
+{
+    cPlayer& player = *request.player;
+    if (request.client.complete.pvpJoin || cTarot(player).NpcOpen() != eTarotResult::Done)
+        return Refuse(eTarotResult::Refused);
+    const std::uint32_t talk = IsNpcTalk(message.npcId, &player, NPCTALK_TAROT, 0, request.connection);
+    if (talk != 0)
+    {
+        cGameProcess::WriteLog("player[%d,%d,%d,%d] return[%d] NM_TAROT_TUTORIAL_SEEKER_OPEN_REQ retValue != "
+                               "ERROR_NPC_OPEN_SUCCESS",
+                               player.GetObjectId(), player.States().GetState(), player.States().GetStopState(),
+                               message.npcId, talk);
+        return Refuse(eTarotResult::NoReadingItem);
+    }
+    return TarotAnswered(player, NM_TAROT_NPC_OPEN_RESULT, eTarotResult::Done);
+}
+
+// 23 NPC reading ends: no body -> 24
+HandlerOutcome NpcReadingClose(cGameProcess&, const ClientRequest& request, const MsgHead&)
+{
+    return TarotAnswered(*request.player, NM_TAROT_NPC_CLOSE_RESULT, cTarot(*request.player).NpcClose());
+}
+
+// 25 NPC shuffles: no body -> 26 the first ten cards
+HandlerOutcome NpcReadingShuffle(cGameProcess&, const ClientRequest& request, const MsgHead&)
+{
+    return TarotKept(cTarot(*request.player).NpcShuffle());
+}
+
+// 27 NPC offering: u32 offering -> 28 the spread, once drawn
+HandlerOutcome NpcReadingOffer(cGameProcess& game, const ClientRequest& request, const MsgTarotOfferReq& message)
+{
+    cGamePort posts(game, request.connection);
+    return TarotKept(cTarot(*request.player).NpcOffer(message.offeringId, posts));
+}
+
+// 29 NPC reading finishes: no body -> 24, then 30 once the influences are given
+HandlerOutcome NpcReadingFinish(cGameProcess& game, const ClientRequest& request, const MsgHead&)
+{
+    cGamePort posts(game, request.connection);
+    return TarotKept(cTarot(*request.player).NpcFinish(posts));
 }
 
 // 31 self reading starts: no body -> 32
@@ -92,33 +137,33 @@ HandlerOutcome SelfStart(cGameProcess&, const ClientRequest& request, const MsgH
 {
     if (request.client.complete.pvpJoin)
         return Refuse(eTarotResult::Refused);
-    return Answered(*request.player, NM_TAROT_SELF_START_RESULT, cTarot(*request.player).SelfStart());
+    return TarotAnswered(*request.player, NM_TAROT_SELF_START_RESULT, cTarot(*request.player).SelfStart());
 }
 
 // 33 self reading ends: no body -> 34
 HandlerOutcome SelfEnd(cGameProcess&, const ClientRequest& request, const MsgHead&)
 {
-    return Answered(*request.player, NM_TAROT_SELF_END_RESULT, cTarot(*request.player).SelfEnd());
+    return TarotAnswered(*request.player, NM_TAROT_SELF_END_RESULT, cTarot(*request.player).SelfEnd());
 }
 
 // 35 deck: u8 deck -> 36 the first ten cards
 HandlerOutcome SelfDeck(cGameProcess&, const ClientRequest& request, const MsgTarotDeckReq& message)
 {
-    return Kept(cTarot(*request.player).SelfDeck(message.deck));
+    return TarotKept(cTarot(*request.player).SelfDeck(message.deck));
 }
 
 // 37 offering: u32 offering -> 38 the spread, once drawn
 HandlerOutcome SelfOffer(cGameProcess& game, const ClientRequest& request, const MsgTarotOfferReq& message)
 {
     cGamePort posts(game, request.connection);
-    return Kept(cTarot(*request.player).SelfOffer(message.offeringId, posts));
+    return TarotKept(cTarot(*request.player).SelfOffer(message.offeringId, posts));
 }
 
 // 39 finish: no body -> 40 once the influences are given
 HandlerOutcome SelfFinish(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
     cGamePort posts(game, request.connection);
-    return Kept(cTarot(*request.player).SelfFinish(posts));
+    return TarotKept(cTarot(*request.player).SelfFinish(posts));
 }
 
 constexpr HandlerRow TAROT_ROWS[] = {
@@ -130,6 +175,11 @@ constexpr HandlerRow TAROT_ROWS[] = {
     MakeRow<ReaderPrepare>(NM_TAROT, NM_TAROT_READER_PREPARE_REQ, 0, "NM_TAROT 10 prepare: no body -> 11, 12"),
     MakeRow<ReaderOpen>(NM_TAROT, NM_TAROT_READER_OPEN_REQ, 0, "NM_TAROT 13 open: 51 UTF-16, u32 price -> 14, 15"),
     MakeRow<ReaderClose>(NM_TAROT, NM_TAROT_READER_CLOSE_REQ, 0, "NM_TAROT 18 close: no body -> 19, 20"),
+    MakeRow<NpcReadingOpen>(NM_TAROT, NM_TAROT_NPC_OPEN_REQ, 0, "NM_TAROT 21 NPC reading: u32 NPC -> 22"),
+    MakeRow<NpcReadingClose>(NM_TAROT, NM_TAROT_NPC_CLOSE_REQ, 0, "NM_TAROT 23 NPC reading ends: no body -> 24"),
+    MakeRow<NpcReadingShuffle>(NM_TAROT, NM_TAROT_NPC_SHUFFLE_REQ, 0, "NM_TAROT 25 NPC shuffles: no body -> 26 cards"),
+    MakeRow<NpcReadingOffer>(NM_TAROT, NM_TAROT_NPC_OFFER_REQ, 0, "NM_TAROT 27 NPC offering: u32 item -> 28 spread"),
+    MakeRow<NpcReadingFinish>(NM_TAROT, NM_TAROT_NPC_FINISH_REQ, 0, "NM_TAROT 29 NPC finish: no body -> 24, 30"),
     MakeRow<SelfStart>(NM_TAROT, NM_TAROT_SELF_START_REQ, 0, "NM_TAROT 31 self reading: no body -> 32"),
     MakeRow<SelfEnd>(NM_TAROT, NM_TAROT_SELF_END_REQ, 0, "NM_TAROT 33 self reading ends: no body -> 34"),
     MakeRow<SelfDeck>(NM_TAROT, NM_TAROT_SELF_DECK_REQ, 0, "NM_TAROT 35 deck: u8 deck -> 36 cards"),
