@@ -92,7 +92,8 @@ enum class eTarotCloseResult : std::uint32_t
     ClosingAgain = 4, // the marked close asked again: the mark is cleared
 };
 
-// The answers of a seeker's requests: asking (1), paying (5), cancelling (3), offering (7), finishing (9).
+// The answers of a seeker's requests: asking (1), paying (5), cancelling (3), offering (7), finishing (9); and of a
+// reader's preparing (11, 1: not free to).
 enum class eTarotSeekerResult : std::uint32_t
 {
     Done = 0,
