@@ -80,7 +80,7 @@ enum class eTarotOpenResult : std::uint32_t
     NoDeck = 1,        // deck 0 is not valid
     NoOffering = 2,
     NoReadingItem = 3, // no item 868002 in the bag
-    NotPrepared = 4,   // not in STOP with sub-state 1
+    NotPrepared = 4,   // not a game master, or not in STOP with sub-state 1
     PriceTooHigh = 5,  // above 1,000,000,000
     MoneyCap = 6,      // the price would lift the reader's money above 3,000,000,000
 };

@@ -74,9 +74,11 @@ HandlerOutcome ReaderPrepare(cGameProcess&, const ClientRequest& request, const 
     return TarotAnswered(*request.player, NM_TAROT_READER_PREPARE_RESULT, cTarot(*request.player).Prepare());
 }
 
-// 13 open: 51 UTF-16 message, u32 price -> 14, 15 to the others
+// 13 open: 51 UTF-16 message, u32 price -> 14, 15 to the others; game masters only
 HandlerOutcome ReaderOpen(cGameProcess&, const ClientRequest& request, const MsgTarotOpenReq& message)
 {
+    if (request.client.slevel != 1)
+        return Refuse(eTarotOpenResult::NotPrepared);
     char16_t text[TAROT_MESSAGE_UNITS];
     std::memcpy(text, message.message, sizeof(text));
     return TarotKept(cTarot(*request.player).Open(text, message.price));
@@ -173,7 +175,7 @@ constexpr HandlerRow TAROT_ROWS[] = {
     MakeRow<SeekerOffer>(NM_TAROT, NM_TAROT_SEEKER_OFFER_REQ, 0, "NM_TAROT 6 offering: u32 item -> 7 spread"),
     MakeRow<SeekerFinish>(NM_TAROT, NM_TAROT_SEEKER_FINISH_REQ, 0, "NM_TAROT 8 finish: no body -> 9, 17 to the reader"),
     MakeRow<ReaderPrepare>(NM_TAROT, NM_TAROT_READER_PREPARE_REQ, 0, "NM_TAROT 10 prepare: no body -> 11, 12"),
-    MakeRow<ReaderOpen>(NM_TAROT, NM_TAROT_READER_OPEN_REQ, 0, "NM_TAROT 13 open: 51 UTF-16, u32 price -> 14, 15"),
+    MakeRow<ReaderOpen>(NM_TAROT, NM_TAROT_READER_OPEN_REQ, 0, "NM_TAROT 13 open (game master): 51 UTF-16, u32 price -> 14, 15"),
     MakeRow<ReaderClose>(NM_TAROT, NM_TAROT_READER_CLOSE_REQ, 0, "NM_TAROT 18 close: no body -> 19, 20"),
     MakeRow<NpcReadingOpen>(NM_TAROT, NM_TAROT_NPC_OPEN_REQ, 0, "NM_TAROT 21 NPC reading: u32 NPC -> 22"),
     MakeRow<NpcReadingClose>(NM_TAROT, NM_TAROT_NPC_CLOSE_REQ, 0, "NM_TAROT 23 NPC reading ends: no body -> 24"),

@@ -1,7 +1,7 @@
-// The tarot through the real programs: a reader opens a stall that ten seekers join and an eleventh cannot; one
-// pays (both purses and the reader's reading candles change once, in the database), is read with the database's
-// spread and is granted its fortune's influence while the reader's close waits for the reading; a character reads
-// for itself and is refused a deck it cannot read; a fortune label is kept across a login.
+// The tarot through the real programs: a reader (a game master) opens a stall that ten seekers join and an eleventh
+// cannot; one pays (both purses and the reader's reading candles change once, in the database), is read with the
+// database's spread and is granted its fortune's influence while the reader's close waits for the reading; a
+// character reads for itself and is refused a deck it cannot read; a fortune label is kept across a login.
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -32,9 +32,10 @@ protected:
     TarotRun()
     {
         mChannel = 18;
+        // The reader's account is a game master's (level 1), the seekers' are players' (level 3).
         mAccountLevels.clear();
         for (char a = 'a'; a <= 'l'; ++a)
-            mAccountLevels[std::string(1, a)] = 1;
+            mAccountLevels[std::string(1, a)] = a == 'a' ? 1 : 3;
     }
 
     static void Hold(cTestConnection& db, std::int32_t character, std::uint32_t itemId, int slot, int count = 1)
@@ -119,6 +120,7 @@ protected:
 TEST_F(TarotRun, APaidReadingMovesMoneyOnceAndTheStallTakesTenSeekers)
 {
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3)); // players log in too
     cTestConnection gameDb{"NYRA_GAMEDB"};
     ASSERT_TRUE(gameDb.Connected());
     InWorld reader = Enter("a", u"Tr", 1'000, [](cTestConnection& db, std::int32_t character) {
@@ -167,8 +169,12 @@ TEST_F(TarotRun, APaidReadingMovesMoneyOnceAndTheStallTakesTenSeekers)
         }
     }
 
-    // The first seeker pays: the database moves the price and one candle, once.
+    // Only a game master opens a stall.
     cWorldClient& seeker = seekers[0].bot->Client();
+    ASSERT_TRUE(seeker.Send(open));
+    EXPECT_EQ(Result(seeker, NM_TAROT_READER_OPENED), static_cast<std::uint32_t>(eTarotOpenResult::NotPrepared));
+
+    // The first seeker pays: the database moves the price and one candle, once.
     ASSERT_TRUE(Ask(seeker, NM_TAROT_SEEKER_PAY_REQ));
     const auto cards = chat::AwaitFrame(seeker, NM_TAROT, NM_TAROT_SEEKER_CARDS);
     ASSERT_TRUE(cards && RecordAt<MsgTarotSeekerCards>(*cards)) << world.Console();
