@@ -33,6 +33,7 @@
 #include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/skill/Drop.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/social/DeathMatchObject.h"
 #include "GameSrv/social/DuelManager.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/PartyManager.h"
@@ -186,9 +187,14 @@ bool cGameProcess::CreateParts()
            }() &&
            Make(mDuelManager, [](cDuelManager& duels) { return duels.Init(); }) &&
            Make(mPVPManager,
-                [&](cPVPManager& pvp) { return Started(pvp.Init(kind, mInstanceChannel), pvp, "cPVPManager::Init"); }) &&
+                [&](cPVPManager& pvp) {
+                    pvp.UseMatchFactory(MakeDeathMatch);
+                    return Started(pvp.Init(kind, mInstanceChannel), pvp, "cPVPManager::Init");
+                }) &&
            Make(mThemeManager,
-                [&](cThemeManager& themes) { return Started(themes.Init(kind), themes, "cThemeManager::Init"); }) &&
+                [&](cThemeManager& themes) {
+                    return Started(themes.Init(kind, mInstanceChannel), themes, "cThemeManager::Init");
+                }) &&
            LoadTable(mTitleScript, &cTitleScript::Load, "cTitleScript::Load") &&
            Make(mpGuildManager, [](cGuildManager& guilds) { return guilds.Init(); });
 }

@@ -269,7 +269,7 @@ public:
     bool RequestCharacterLogin(PerSocketContext* connection, const char16_t* targetName, const char16_t* whisper,
                                std::uint16_t linkedSlot);
     bool RequestCharacterGmJobUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t job,
-                                     std::uint8_t value12, std::uint32_t value8);
+                                     std::uint8_t classGroup, std::uint32_t treeLength);
     bool RequestInventoryMerge(PerSocketContext* connection, std::uint32_t sourceIdx, std::uint32_t targetIdx,
                                std::uint16_t count);
     bool RequestCharacterDelete(PerSocketContext* connection, std::uint32_t memberIdx, std::uint32_t characterIdx,
@@ -337,6 +337,8 @@ public:
     void PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx);
     // The stored row into the player: name, class, appearance, vitals; then its place.
     void PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record);
+    // On a PvP server the arriving character joins a death match and starts at his team's start; false refused.
+    bool JoinMatch(cPlayer& player);
     // The character's guild, loaded when this server does not hold it.
     void CheckCharacterGuild(const sCharacterSelectRecord& record);
     // The character's single-value writes and the channel query (CharacterValueResults.cpp).

@@ -127,17 +127,6 @@ struct sCharacterLoginRecord
 static_assert(sizeof(sCharacterLoginRecord) == 300);
 static_assert(offsetof(sCharacterLoginRecord, whisper) == 40 && offsetof(sCharacterLoginRecord, linkedSlot) == 296);
 
-// 0x20ED GP_CHARACTER_GM_JOB_UPDATE: then the row count and one i32 per row.
-struct sGmJobUpdateRecord
-{
-    std::int32_t characterIdx;
-    std::int32_t job;
-    std::int32_t value8;
-    std::int8_t value12;
-    std::int8_t count;
-    std::uint8_t unused14[2];
-};
-static_assert(sizeof(sGmJobUpdateRecord) == 16);
 
 // 0x205B GP_INVENTORY_MERGE: then the row count and the inventory rows.
 struct sInventoryMergeRecord
@@ -300,7 +289,6 @@ SQL_RECORD(SQL_GAME_PROCESS_FORTUNE_SELECT, sFortuneSelectRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_SELECT, sShortcutSelectRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_UPDATE, sShortcutUpdateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_LOGIN, sCharacterLoginRecord);
-SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_GM_JOB_UPDATE, sGmJobUpdateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_MERGE, sInventoryMergeRecord);
 SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_TTL, sCharacterTtlRecord);
 SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION, sItemPwdOptionRecord);

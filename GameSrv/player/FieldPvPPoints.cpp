@@ -168,6 +168,18 @@ bool cFieldPvPPoints::LosePvPPoint(std::uint32_t opponentJob, const std::tm& loc
     return true;
 }
 
+void cFieldPvPPoints::CheatPvPPoint(std::uint32_t points)
+{
+    PlayerExrInfo& exr = mPlayer.mExr;
+    const std::uint32_t before = exr.pvpPoints;
+    exr.pvpPoints = points;
+    exr.pvpPointsChanged = 1;
+    if (cWorldServices* game = WorldServices())
+        game->LogWriter().LogPvPPointEvent(mPlayer.GetCharacterIdx(), before, points, "CHEAT PVP::Point(=%d)",
+                                           points);
+    SendRecord();
+}
+
 void cFieldPvPPoints::SendRecord()
 {
     const PlayerExrInfo& exr = mPlayer.mExr;

@@ -27,6 +27,8 @@ public:
     // sight (NM_PLAYEREXT 28); points never fall below 0.
     bool AddPvPPoint(std::uint32_t opponentJob, const std::tm& local, std::int32_t points, bool won);
     bool LosePvPPoint(std::uint32_t opponentJob, const std::tm& local, std::int32_t points);
+    // A game master sets his points (the caller bounds them), logged and shown to those in sight.
+    void CheatPvPPoint(std::uint32_t points);
     // What this character, the killer, wins of the victim; `count` the members of his group near him (0 alone).
     std::uint32_t CalcPvPWinPoint(const cPlayer& victim, std::uint32_t& count) const;
     // What this character, the victim, loses to the killer.

@@ -37,6 +37,8 @@ public:
     const PlayerCharacterRecord& GetCharacterRecord() const { return mCharacter; }
     const PlayerRecordExtension& GetRecordExtension() const { return mExtension; }
     const PlayerExrInfo& GetExrInfo() const { return mExr; }
+    // The death-match team (2: none, a spectator).
+    void SetPvPTeam(std::uint8_t team) { mExr.pvpTeam = team; }
     const PlayerProgress& GetProgress() const { return mProgress; }
     void SetName(const char16_t* name);
     void SetLevel(std::uint8_t level) { mCharacter.level = level; }

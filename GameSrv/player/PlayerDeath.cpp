@@ -5,11 +5,14 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/StageScript.h"
+#include "GameSrv/data/ThemeTimeScript.h"
 #include "GameSrv/player/FieldPvPPoints.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
+#include "GameSrv/protocol/TutorialProtocol.h"
 #include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/influence/SkillInfluences.h"
 #include "common/Timer.h"
@@ -21,6 +24,9 @@ constexpr std::uint32_t RECOVERY_MS = 86'400'000;
 constexpr std::uint8_t LOG_DEATH = 2;
 constexpr std::uint32_t STAND_UP_INFLUENCE = 25000;
 constexpr std::uint32_t FIELD_REVIVAL_INFLUENCES[] = {100104, 100107};
+constexpr std::uint32_t TUTORIAL_MAP = 501;
+// A death match's revival shield.
+constexpr std::uint32_t PVP_REVIVAL_INFLUENCE = 100002;
 
 std::uint32_t ServerType()
 {
@@ -94,6 +100,8 @@ std::uint32_t cPlayerDeath::Die(const ObjectKey& attacker, std::uint32_t damage,
         mPlayer.Character().WriteCharacterLog(LOG_DEATH, "Die Srv:%d Map:%d MapData:%d, X:%.2f Y:%.2f ", ServerType(), mPlayer.GetMapIndex(),
                           mPlayer.MapChange().GetFriendMapIndex(), static_cast<double>(mPlayer.GetX()), static_cast<double>(mPlayer.GetY()));
         cFieldPvPPoints(mPlayer).DieInFieldPVP(attacker);
+        if (cPVPManager* pvp = PVPMANAGER; pvp != nullptr && hitter != nullptr && hitter != &mPlayer)
+            pvp->MatchKill(mPlayer.Attack().GetPvPDMIdx(), *hitter, mPlayer);
     }
     if (hitter != nullptr)
         hitter->Influences().DeleteDieInfluences(3);
@@ -225,21 +233,19 @@ void cPlayerDeath::Resurrection(std::uint8_t kind)
         else
             lost = RevivalLoss(1.0f, 3.0f, true, guarded, guardIdx, usesLeft);
     }
+    else if (kind == REVIVE_STAND && mPlayer.mCharacter.level >= LOSS_LEVEL && serverType == _E_ST_ID_THEME_)
+    {
+        // A theme room takes no stand-up: the character is told so and stays dead.
+        cServerLog::WriteLog("cPlayer::Resurrection eRESURRECTIONTYPE_STAND _E_ST_ID_THEME_[%d,%d,%d,]",
+                             mPlayer.GetObjectId(), mPlayer.mExr.state, mPlayer.mExr.stopState);
+        result = 1;
+    }
     else
     {
         ReviveToIdle("Resurrection");
         SetRevivalVitals(REVIVAL_VITALS, REVIVAL_VITALS);
         if (kind == REVIVE_STAND && mPlayer.mCharacter.level >= LOSS_LEVEL)
-        {
-            if (serverType == _E_ST_ID_THEME_)
-            {
-                cServerLog::WriteLog("cPlayer::Resurrection eRESURRECTIONTYPE_STAND _E_ST_ID_THEME_[%d,%d,%d,]",
-                                       mPlayer.GetObjectId(), mPlayer.mExr.state, mPlayer.mExr.stopState);
-                result = 1;
-            }
-            else
-                lost = RevivalLoss(3.0f, 5.0f, true, guarded, guardIdx, usesLeft);
-        }
+            lost = RevivalLoss(3.0f, 5.0f, true, guarded, guardIdx, usesLeft);
         else if (kind == REVIVE_POINT)
         {
             if (serverType == _E_ST_ID_FIELD_)
@@ -254,8 +260,13 @@ void cPlayerDeath::Resurrection(std::uint8_t kind)
             }
             else if (serverType == _E_ST_ID_TUTORIAL_)
                 cServerLog::WriteLog("cPlayer::Resurrection NETWORK2->GetServerType() == _E_ST_ID_TUTORIAL_");
+            else if (float x = 0.0f, y = 0.0f; serverType == _E_ST_ID_THEME_ && RoomRevivalPoint(x, y))
+            {
+                mPlayer.SetPosition(x, y);
+                if (mPlayer.mCharacter.level >= LOSS_LEVEL && mPlayer.mProgress.exp > 0)
+                    lost = mPlayer.Experience().ExpDown(0.1f, 0.3f);
+            }
             else
-                // The theme room's revival position comes with the rooms; until then the character stays.
                 cServerLog::WriteLog("cPlayer::Resurrection NETWORK2->GetServerType() == _E_ST_ID_PVP_[%d]",
                                        mPlayer.MapChange().GetFriendMapIndex());
             mPlayer.mMovement.ResetMovement();
@@ -267,6 +278,53 @@ void cPlayerDeath::Resurrection(std::uint8_t kind)
         StoreLostExp(lost);
     if (stoodUp && mPlayer.mCharacter.level >= LOSS_LEVEL)
         AddOwnInfluence(mPlayer, STAND_UP_INFLUENCE);
+}
+
+std::uint32_t cPlayerDeath::TutorialResurrection()
+{
+    if (!mPlayer.GetStateDie())
+    {
+        cServerLog::WriteLog("cPlayer::TutorialResurrection GetStateDie_%d_%d,%d,%d_%d,%d_%d,%f,%f == false",
+                             mPlayer.GetObjectId(), mPlayer.mExr.state, mPlayer.mExr.stopState,
+                             mPlayer.States().GetRequestRejection(), mPlayer.mExr.hp, mPlayer.mExr.mp,
+                             mPlayer.GetMapIndex(), static_cast<double>(mPlayer.GetX()),
+                             static_cast<double>(mPlayer.GetY()));
+        return 1;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!RoomRevivalPoint(x, y))
+    {
+        cServerLog::WriteLog("cPlayer::TutorialResurrection() CalcTargetMapPos(%d,%d,%d)", mPlayer.GetObjectId(),
+                             mPlayer.GetMapIndex(), ThemeEntryPos(TUTORIAL_MAP));
+        return 1;
+    }
+    ReviveToIdle("TutorialResurrection");
+    mPlayer.SetPosition(x, y);
+    mPlayer.mMovement.ResetMovement();
+    mPlayer.mMovement.SetDestination(x, y);
+    SetRevivalVitals(mPlayer.mExr.maxHp, mPlayer.mExr.maxMp);
+    const MsgTutorialRevival revived{{NM_TUTORIAL, NM_TUTORIAL_REVIVAL},
+                                     0,
+                                     mPlayer.mExr.hp,
+                                     mPlayer.mExr.maxHp,
+                                     mPlayer.mExr.mp,
+                                     mPlayer.mExr.maxMp,
+                                     x,
+                                     y};
+    mPlayer.SendSelf(&revived, sizeof(revived));
+    const MsgResurrectionNotice notice{{NM_TUTORIAL, NM_TUTORIAL_REVIVAL_NOTICE}, 0, mPlayer.GetObjectId(),
+                                       mPlayer.mExr.hp, mPlayer.mExr.maxHp, mPlayer.mExr.mp, mPlayer.mExr.maxMp, x, y};
+    mPlayer.SendAroundExcept(&notice, sizeof(notice));
+    return 0;
+}
+
+bool cPlayerDeath::RoomRevivalPoint(float& x, float& y) const
+{
+    const cWorldServices* game = WorldServices();
+    const cStageScript* stages = STAGESCRIPT;
+    return game != nullptr && stages != nullptr &&
+           stages->CalcTargetMapPos(ThemeEntryPos(game->GetInstanceChannel()), &x, &y);
 }
 
 std::uint8_t cPlayerDeath::SkillResurrection()
@@ -316,11 +374,36 @@ void cPlayerDeath::PVPMapResurrection()
         AddOwnInfluence(mPlayer, influence);
 }
 
+void cPlayerDeath::RestoreVitals()
+{
+    SetRevivalVitals(mPlayer.mExr.maxHp, mPlayer.mExr.maxMp);
+}
+
+void cPlayerDeath::PvPResurrection(bool asked)
+{
+    if (!mPlayer.GetStateDie())
+        return;
+    if (asked && mPlayer.Attack().GetPvPDMIdx() == 0)
+    {
+        cServerLog::WriteLog("cPlayer::PvPResurrection() hero[%d,%d,%d,%d] mPvPDMIdx == 0", mPlayer.GetObjectId(),
+                             mPlayer.mExr.state, mPlayer.mExr.stopState, mPlayer.Attack().GetPvPDMIdx());
+        return;
+    }
+    ReviveToIdle("PvPResurrection");
+    const cPVPManager* pvp = PVPMANAGER;
+    const cStageScript* stages = STAGESCRIPT;
+    if (pvp != nullptr && stages != nullptr)
+        if (const MapChangePosRecord* start = stages->FindMapChangePos(pvp->GetTeamStartPos(mPlayer.mExr.pvpTeam)))
+            mPlayer.SetPosition(start->mX, start->mY);
+    mPlayer.mMovement.SetDestination(mPlayer.GetX(), mPlayer.GetY());
+    SetRevivalVitals(mPlayer.mExr.maxHp, mPlayer.mExr.maxMp);
+    SendRevival(0, 0, false, 0, 0);
+    AddOwnInfluence(mPlayer, PVP_REVIVAL_INFLUENCE);
+}
+
 void cPlayerDeath::CheatRebirth()
 {
-    const std::uint32_t maxHp = mPlayer.mExr.maxHp;
-    const std::uint32_t maxMp = mPlayer.mExr.maxMp;
-    SetRevivalVitals(maxHp, maxMp);
+    RestoreVitals();
     if (!mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 1) || !mPlayer.States().ChangeState(eOBJECT_STATE_IDLE, 1))
         cServerLog::WriteLog("Player[%d] CheatRebirth ChangeState( eOBJECT_STATE_IDLE, true ) == false",
                                mPlayer.GetObjectId());

@@ -26,9 +26,17 @@ public:
     std::uint32_t Die(const ObjectKey& attacker, std::uint32_t damage, bool& died, bool notify);
     void Resurrection(std::uint8_t kind);
     void PVPMapResurrection();
+    // A dead character of the tutorial stands up at the tutorial's start with full vitals (NM_TUTORIAL 4, 5 to the
+    // others in sight) and loses nothing: 0, or 1 when refused.
+    std::uint32_t TutorialResurrection();
+    // A dead death-match member back on his feet at his team's start with full vitals; `asked` is his own request,
+    // which needs a match.
+    void PvPResurrection(bool asked);
     // A pending skill revival applied: 1, else the pending flag.
     std::uint8_t SkillResurrection();
     void CheatRebirth();
+    // HP and MP to their maxima, the living character's state unchanged.
+    void RestoreVitals();
     void SetInvincible(bool on) { mInvincible = on; }
     bool IsInvincible() const { return mInvincible; }
     // The stored experience's recovery deadline, as loaded.
@@ -39,6 +47,8 @@ public:
     const ObjectKey& GetFieldPvPKiller() const { return mFieldPvPKiller; }
 
 private:
+    // Where a theme or tutorial room's dead stand up: the entry of the server's channel.
+    bool RoomRevivalPoint(float& x, float& y) const;
     // Back to IDLE from death with the forced argument; the log line names the caller when refused.
     void ReviveToIdle(const char* failure);
     // HP and MP set to the value, a lower maximum raised to it.

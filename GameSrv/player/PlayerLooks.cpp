@@ -10,15 +10,6 @@
 #include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/influence/SkillInfluences.h"
 
-namespace
-{
-
-bool Passed(std::uint32_t now, std::uint32_t time)
-{
-    return static_cast<std::int32_t>(now - time) >= 0;
-}
-} // namespace
-
 // The emote table is not built yet: an emote lasts until the next frame.
 std::uint32_t cPlayerLooks::ChangeLook(std::uint32_t emote)
 {
@@ -37,7 +28,8 @@ void cPlayerLooks::UpdateEmote(std::uint32_t now)
     PlayerExrInfo& exr = mPlayer->mExr;
     if (exr.emote == 0)
         return;
-    if (Passed(now, mEmoteEnd) || exr.state != eOBJECT_STATE_IDLE)
+    // Game time wraps: the end has come when it lies at most half the range behind.
+    if (static_cast<std::int32_t>(now - mEmoteEnd) >= 0 || exr.state != eOBJECT_STATE_IDLE)
     {
         exr.emote = 0;
         mEmoteEnd = 0;

@@ -13,6 +13,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/PVPManager.h"
 
 namespace
 {
@@ -152,12 +153,22 @@ bool cPlayerMovement::LineWalkable(float x0, float y0, float x1, float y1)
     return ai != nullptr && ai->IsPossibleLine(mPlayer->GetMapIndex(), x0, y0, x1, y1, mPlayer->GetObjectKey());
 }
 
-// PvP, theme, tutorial and wave rooms are not built yet: no character stands in one, so their moves are free.
+// A death match's closed doors hold its members back; theme, tutorial and wave rooms are not built yet: no
+// character stands in one, so their moves are free.
 std::uint8_t cPlayerMovement::CheckMove(float cx, float cy, float dx, float dy)
 {
     if (mPlayer->IsStopped() || Distance(cx, cy, mPlayer->GetX(), mPlayer->GetY()) > MOVE_TOLERANCE)
         return 2;
     const std::uint32_t serverType = ServerType();
+    if (serverType == _E_ST_ID_PVP_)
+    {
+        const cPvPMatch* match = Match();
+        if (match == nullptr || match->IsPassable(mPlayer->GetX(), mPlayer->GetY(), dx, dy))
+            return 0;
+        if (!match->IsPassable(cx, cy, dx, dy))
+            return 2;
+        return match->IsPassable(mPlayer->GetX(), mPlayer->GetY(), cx, cy) ? 1 : 2;
+    }
     if (serverType >= _E_ST_ID_PVP_ && serverType <= _E_ST_ID_WAVE_)
         return 0;
     return LineWalkable(mPlayer->GetX(), mPlayer->GetY(), dx, dy) ? 0 : 1;
@@ -166,9 +177,20 @@ std::uint8_t cPlayerMovement::CheckMove(float cx, float cy, float dx, float dy)
 bool cPlayerMovement::IsPassable(float x0, float y0, float x1, float y1)
 {
     const std::uint32_t serverType = ServerType();
-    if (serverType >= _E_ST_ID_PVP_ && serverType <= _E_ST_ID_WAVE_)
+    if (serverType == _E_ST_ID_PVP_)
+    {
+        const cPvPMatch* match = Match();
+        return match != nullptr && match->IsPassable(x0, y0, x1, y1) && LineWalkable(x0, y0, x1, y1);
+    }
+    if (serverType > _E_ST_ID_PVP_ && serverType <= _E_ST_ID_WAVE_)
         return false;
     return LineWalkable(x0, y0, x1, y1);
+}
+
+const cPvPMatch* cPlayerMovement::Match() const
+{
+    const cPVPManager* pvp = PVPMANAGER;
+    return pvp != nullptr ? pvp->GetPvPObject(mPlayer->Attack().GetPvPDMIdx()) : nullptr;
 }
 
 bool cPlayerMovement::CheckMoveDetour(float cx, float cy, float dx, float dy)

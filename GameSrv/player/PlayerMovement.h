@@ -9,6 +9,7 @@
 #include "common/Vector.h"
 
 class cPlayer;
+class cPvPMatch;
 class cBaseObject;
 
 class cPlayerMovement
@@ -78,6 +79,8 @@ public:
     void StepRush(std::uint32_t elapsed);
 
 private:
+    // The death match the character fights in, if any.
+    const cPvPMatch* Match() const;
     // A refused move keeps the server position, or the nearest walkable one around it.
     void RefuseMove();
     // The target of the pending action reached: true when the character stopped (or the target vanished).

@@ -99,6 +99,7 @@ void cPlayerStates::StepStop(std::uint32_t now)
         if (mGMStopEnd != 0 && static_cast<std::int32_t>(now - mGMStopEnd) >= 0)
         {
             mGMStopEnd = 0;
+            mPlayer.Death().SetInvincible(false);
             ChangeToIdle();
             mExr.stopState = eSTOP_NONE;
         }

@@ -77,6 +77,28 @@ void cPlayerWorldPort::SetPvPRegistration(cBaseObject& player, std::uint32_t mar
     Of(player).Attack().SetPvPRegistration(mark);
 }
 
+std::uint32_t cPlayerWorldPort::PvPTeam(const cBaseObject& player) const
+{
+    return Of(player).Character().GetExrInfo().pvpTeam;
+}
+
+void cPlayerWorldPort::SetPvPTeam(cBaseObject& player, std::uint32_t team)
+{
+    Of(player).Character().SetPvPTeam(static_cast<std::uint8_t>(team));
+}
+
+bool cPlayerWorldPort::IsPortalFree(const cBaseObject& player) const
+{
+    const cPlayerStates& states = Of(player).States();
+    return !states.IsRequestRejection() && states.IsChangeState(eOBJECT_STATE_IDLE, 0);
+}
+
+void cPlayerWorldPort::SettleAt(cBaseObject& player, float x, float y)
+{
+    player.SetPosition(x, y);
+    Of(player).Movement().SaveLastPosition();
+}
+
 std::uint8_t cPlayerWorldPort::State(const cBaseObject& player) const
 {
     return Of(player).States().GetState();

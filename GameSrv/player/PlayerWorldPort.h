@@ -15,6 +15,10 @@ public:
     bool IsPvPFree(const cBaseObject& player) const override;
     std::uint32_t PvPRegistration(const cBaseObject& player) const override;
     void SetPvPRegistration(cBaseObject& player, std::uint32_t mark) override;
+    std::uint32_t PvPTeam(const cBaseObject& player) const override;
+    void SetPvPTeam(cBaseObject& player, std::uint32_t team) override;
+    bool IsPortalFree(const cBaseObject& player) const override;
+    void SettleAt(cBaseObject& player, float x, float y) override;
     std::uint8_t State(const cBaseObject& player) const override;
     std::uint32_t PartyIdx(const cBaseObject& player) const override;
     float StatusAttribute(const cBaseObject& player, std::uint32_t attribute) const override;

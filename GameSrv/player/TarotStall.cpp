@@ -10,7 +10,7 @@
 
 namespace
 {
-cPlayer* FindPlayer(std::uint32_t characterIdx)
+cPlayer* PlayerById(std::uint32_t characterIdx)
 {
     const cObjectManager* objects = OBJECTMANAGER;
     return objects ? objects->GetPlayer(characterIdx) : nullptr;
@@ -53,7 +53,7 @@ TB_INVENTORY* ReadingItem(cPlayer& reader)
 
 cPlayer* cTarot::Reader(const TarotReading& reading) const
 {
-    cPlayer* reader = reading.reader != 0 ? FindPlayer(reading.reader) : nullptr;
+    cPlayer* reader = reading.reader != 0 ? PlayerById(reading.reader) : nullptr;
     return reader && reader->States().GetState() == eOBJECT_STATE_STOP &&
                    reader->States().GetStopState() == eSTOP_TAROT_OPEN
                ? reader
@@ -66,7 +66,7 @@ std::vector<std::uint32_t> cTarot::Audience()
     std::vector<std::uint32_t>& audience = readings.StallOf(mPlayer.GetCharacterIdx()).audience;
     // A seeker that logged out or changed its state is no longer attached.
     std::erase_if(audience, [&](std::uint32_t id) {
-        const cPlayer* seeker = FindPlayer(id);
+        const cPlayer* seeker = PlayerById(id);
         const std::uint8_t sub = seeker ? seeker->States().GetStopState() : eSTOP_NONE;
         return !seeker || (sub != eSTOP_TAROT_WAIT && sub != eSTOP_TAROT_READ) ||
                readings.Of(id).reader != mPlayer.GetCharacterIdx();
@@ -78,7 +78,7 @@ bool cTarot::IsReading()
 {
     const std::vector<std::uint32_t> audience = Audience();
     return std::any_of(audience.begin(), audience.end(), [](std::uint32_t id) {
-        const cPlayer* seeker = FindPlayer(id);
+        const cPlayer* seeker = PlayerById(id);
         return seeker && seeker->States().GetStopState() == eSTOP_TAROT_READ;
     });
 }
@@ -152,7 +152,7 @@ void cTarot::LeaveTarotState(eTarotCloseResult code)
     cTarotReadings& readings = TarotReadings();
     for (const std::uint32_t id : Audience())
     {
-        cPlayer* seeker = FindPlayer(id);
+        cPlayer* seeker = PlayerById(id);
         if (!seeker)
             continue;
         readings.Of(id).reader = 0;
@@ -215,7 +215,7 @@ eTarotSeekerResult cTarot::Ask(std::uint32_t readerIdx)
 void cTarot::LeaveReader(TarotReading& reading)
 {
     const bool read = mPlayer.States().GetStopState() == eSTOP_TAROT_READ;
-    cPlayer* reader = reading.reader != 0 ? FindPlayer(reading.reader) : nullptr;
+    cPlayer* reader = reading.reader != 0 ? PlayerById(reading.reader) : nullptr;
     if (reader)
     {
         TarotStall& stall = TarotReadings().StallOf(reading.reader);

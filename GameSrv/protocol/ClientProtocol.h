@@ -42,6 +42,7 @@ enum eClientTos : std::uint8_t
     X(NM_GATHERING, 18)                                                                                                \
     X(NM_MAKESKILL, 19)                                                                                                \
     X(NM_THEME, 20)                                                                                                    \
+    X(NM_OBSTRUCTION, 22) /* server only: the doors of an instance */                                                  \
     X(NM_USERPORTAL, 23)                                                                                               \
     X(NM_TUTORIAL, 24)                                                                                                 \
     X(NM_NOTICE, 25)                                                                                                   \

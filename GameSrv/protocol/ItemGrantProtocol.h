@@ -23,6 +23,8 @@
     X(NM_ITEMEXT_ADD_CARDSLOT_RESULT, 9) /* MsgCardRecords and n wire records; a refusal: u32 code */                  \
     X(NM_ITEMEXT_FREE_PUT_CARD_REQ, 11) /* MsgFreePutCardReq -> 12 */                                                  \
     X(NM_ITEMEXT_FREE_PUT_CARD_RESULT, 12) /* MsgCardRecords and n wire records; a refusal: u32 code */                \
+    X(NM_ITEMEXT_SEAL_ON_REQ, 13) /* MsgItemSealOnReq (ItemSealProtocol.h): u16 paper slot, u16 item slot -> 14 */     \
+    X(NM_ITEMEXT_SEAL_ON_RESULT, 14) /* MsgItemSealOnResult and n wire records; a refusal: u32 code */                 \
     X(NM_ITEMEXT_SEAL_OFF_REQ, 15) /* MsgItemSealOffReq (ItemSealProtocol.h): u16 slot -> 16 */                        \
     X(NM_ITEMEXT_SEAL_OFF_RESULT, 16) /* MsgItemSealOffResult, or the refusal's u32 code */                            \
     X(NM_ITEMEXT_TIME_EVENT_ITEMS, 17) /* MsgTimeEventItems and its item ids */

@@ -104,6 +104,8 @@
     X(NM_ITEM_RECIPE_ITEM, 91) /* MsgItemUsed: the item recipes were learned from, as stored */                       \
     X(NM_ITEM_MIXED, 92) /* MsgItemMixed and the records a crafting step changed, as stored */                       \
     X(NM_ITEM_SKILL_RESET, 93)                                                                                         \
+    X(NM_ITEM_SEAL_OPEN_REQ, 94) /* MsgItemSealOpenReq (ItemSealProtocol.h): u16 bag slot -> 95 */                     \
+    X(NM_ITEM_SEAL_OPEN_RESULT, 95) /* MsgItemSealOpenResult once stored, then 99 for a timed item */                  \
     X(NM_ITEM_CASH_REQ, 96) /* open the cash box: no body -> 97 */                                                     \
     X(NM_ITEM_CASH, 97) /* u32 0, u32 n, n cash-box entries */                                                         \
     X(NM_ITEM_BILL_LIST, 98) /* the running bills at the world entry */                                                \

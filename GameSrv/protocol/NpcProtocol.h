@@ -33,6 +33,8 @@
     /* NM_NPC 21 guild creation and its reply 22. */                                                                   \
     X(NM_NPC_GUILD_CREATE_REQ, 21)                                                                                     \
     X(NM_NPC_GUILD_CREATE_RESULT, 22)                                                                                  \
+    X(NM_NPC_THEME_JOIN_REQ, 31) /* u32 NPC id: a theme NPC's room entry -> NM_THEME 1 */                              \
+    X(NM_NPC_THEME_JOIN_RESULT, 32) /* u32 code on a refusal */                                                        \
     X(NM_NPC_ITEM_AGENT_OPEN_REQ, 33) /* MsgItemAgentOpenReq */                                                        \
     X(NM_NPC_ITEM_AGENT_OPEN_RESULT, 34) /* MsgResult on a refusal; the list comes as 36 */                            \
     X(NM_NPC_ITEM_AGENT_PAGE_REQ, 35) /* MsgItemAgentPageReq */                                                        \
@@ -83,10 +85,17 @@ enum eNpcTalkType : std::uint32_t
     NPCTALK_GUILD_CREATE = 6, // needs the NPC's guild function (3)
     NPCTALK_TAROT = 8,        // needs the NPC's tarot function (5)
     NPCTALK_ITEM_AGENT = 9,
+    NPCTALK_THEME = 10, // needs the NPC's theme function (7)
     NPCTALK_ENHANCE_RESET = 12, // needs the NPC's enhancement-reset function (12)
     NPCTALK_ENHANCED_CHANGE = 14, // needs the NPC's exchange function (13)
     eNPCTALK_MAIL = 11,
     NPCTALK_LAST = 17,
+};
+// The theme NPC's own refusals of a room entry (NM_NPC 32), besides the NPC check's answers.
+enum class eNpcThemeJoinResult : std::uint32_t
+{
+    NoTheme = 4,   // the NPC is gone or names no theme channel
+    PartyKind = 7, // a party of another kind than normal or union
 };
 // The NPC check's answers; each request turns them into its own refusal codes.
 enum eNpcTalkResult : std::uint32_t
@@ -137,6 +146,8 @@ struct MsgNpcTalkReq
     std::uint32_t npcId;
 };
 static_assert(sizeof(MsgNpcTalkReq) == 6);
+// NM_NPC 31 (NM_NPC_THEME_JOIN_REQ) carries the same NPC id.
+using MsgNpcThemeJoinReq = MsgNpcTalkReq;
 
 // NM_NPC 3: the NPC check's value, the NPC and where the character stands.
 struct MsgNpcTalkResult

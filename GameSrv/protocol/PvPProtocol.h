@@ -16,7 +16,32 @@
     X(NM_PVP_READY_CANCEL_ACK, 5)                                                                                      \
     X(NM_PVP_READY_CLOSED, 6)                                                                                          \
     X(NM_PVP_CHARACTER, 7)                                                                                             \
+    X(NM_PVP_TEAM_LIST, 8) /* u8 on team 0, u8 n, n x {u32 id, name} */                                                \
+    X(NM_PVP_TEAM_JOINED, 9) /* u32 id, name */                                                                        \
+    X(NM_PVP_TEAM_LEFT, 10) /* u32 id */                                                                               \
+    X(NM_PVP_WAIT_TIME, 11) /* u32 ms to the fight */                                                                  \
+    X(NM_PVP_READY, 12)                                                                                                \
+    X(NM_PVP_CANCELLED, 13)                                                                                            \
+    X(NM_PVP_FIGHT_TIME, 14) /* u32 ms of fight left */                                                                \
+    X(NM_PVP_KILL_SCORE, 15)                                                                                           \
+    X(NM_PVP_MARKED, 16) /* u32 new marked player */                                                                   \
+    X(NM_PVP_MARK_LOST, 17) /* u32 the team's killed marked player */                                                  \
+    X(NM_PVP_MARK_KILLER, 18) /* u32 killer */                                                                         \
+    X(NM_PVP_RESURRECTION_REQ, 19)                                                                                     \
+    X(NM_PVP_WON, 20)                                                                                                  \
+    X(NM_PVP_LOST, 21)                                                                                                 \
+    X(NM_PVP_LEAVE_REQ, 22)                                                                                            \
+    X(NM_PVP_MATCH_END, 23)                                                                                            \
     X(NM_PVP_BACK_TO_FIELD, 24)                                                                                        \
+    X(NM_PVP_KICK_VOTE_REQ, 30) /* name -> 31 */                                                                       \
+    X(NM_PVP_KICK_VOTE, 31) /* u32 code */                                                                             \
+    X(NM_PVP_KICK_VOTED, 32) /* voter name */                                                                          \
+    X(NM_PVP_KICKED_NOTICE, 33) /* target name */                                                                      \
+    X(NM_PVP_KICKED, 34)                                                                                               \
+    X(NM_PVP_STONE, 35)                                                                                                \
+    X(NM_PVP_STONE_HP, 36) /* u32 hit points: to the stone's team */                                                   \
+    X(NM_PVP_STONE_DESTROYED, 37)                                                                                      \
+    X(NM_PVP_MAP_RESURRECTION_REQ, 40)                                                                                 \
     X(NM_PVP_POINT_LOST, 41)                                                                                           \
     X(NM_PVP_POINT_WON, 42)
 NYRA_PROTOCOL_ENUM(ePvPProtocol, NYRA_NM_PVP);
@@ -64,4 +89,98 @@ enum class ePvPReadyResult : std::uint32_t
 // NM_PVP 7's result to a registered player whom the draw left out (on a PvP server the same protocol carries the
 // character record at entry).
 inline constexpr std::uint32_t PVP_NOT_CHOSEN = 99;
+
+// A name in the match messages: UTF-16, NUL-terminated within its slot.
+using PvPName = char16_t[CHARACTER_NAME_UNITS];
+
+// NM_PVP 10, 11, 14, 16, 17, 18, 36: one u32 (a player id or a time in ms).
+struct MsgPvPValue
+{
+    MsgHead head;
+    std::uint32_t value;
+};
+static_assert(sizeof(MsgPvPValue) == 6);
+
+// NM_PVP 9 and the entries of 8: a member and his name.
+struct PvPMemberEntry
+{
+    std::uint32_t id;
+    PvPName name;
+};
+static_assert(sizeof(PvPMemberEntry) == 38);
+
+// NM_PVP 30 (the team-mate voted against), 32 (the voter) and 33 (the kicked): a name.
+struct MsgPvPName
+{
+    MsgHead head;
+    PvPName name;
+};
+static_assert(sizeof(MsgPvPName) == 36);
+
+// NM_PVP 15: a kill scored, told to each of the two teams with its own side.
+struct MsgPvPKillScore
+{
+    MsgHead head;
+    std::uint8_t killerTeam;
+    std::uint32_t teamScore;
+    std::uint32_t points;
+    std::uint32_t playerId;
+    std::uint32_t count; // the killer's kills and marked kills, the victim's deaths
+};
+static_assert(sizeof(MsgPvPKillScore) == 19);
+
+// NM_PVP 35: a team's stone stands.
+struct MsgPvPStone
+{
+    MsgHead head;
+    std::uint8_t team;
+    std::uint32_t maxHp;
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgPvPStone) == 15);
+
+// NM_PVP 37: a stone destroyed gave the other team its points.
+struct MsgPvPStoneDestroyed
+{
+    MsgHead head;
+    std::uint8_t team; // the team that gained them
+    std::uint32_t teamScore;
+    std::uint32_t killerId;
+};
+static_assert(sizeof(MsgPvPStoneDestroyed) == 11);
+
+// The head of NM_PVP 20 and 21, followed by `count` x {u32 player id, u32 score}.
+struct MsgPvPResultHead
+{
+    MsgHead head;
+    std::uint8_t kind;
+    std::uint32_t forcePoints;
+    std::uint32_t money;
+    std::uint32_t sxp;
+    std::uint32_t exp;
+    std::uint32_t count;
+};
+static_assert(sizeof(MsgPvPResultHead) == 23);
+
+// How a match was decided (NM_PVP 20 and 21).
+enum class ePvPWinKind : std::uint8_t
+{
+    TargetScore = 0,
+    HigherScore = 1,
+    MarksLost = 2, // equal scores: team 0 when it lost more marked players
+    FirstScorer = 3,
+    MoreKills = 4,
+    Random = 5,
+    Forfeit = 8,
+};
+
+// The codes of a kick vote (NM_PVP 31).
+enum class ePvPKickResult : std::uint32_t
+{
+    Done = 0,
+    Refused = 1,   // no such team-mate here, no match, or the fight is over
+    OtherTeam = 2,
+    Repeated = 3,
+};
 #pragma pack(pop)

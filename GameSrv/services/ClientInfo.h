@@ -251,6 +251,7 @@ struct clientInfo
     std::uint8_t shortcutBlock[SHORTCUT_BLOCK_SIZE];
     std::uint32_t playerOption; // the NM_PLAYER 56 value
     std::uint64_t releaseBy;    // game time up to which a closed connection's record waits for its last write
+    std::uint64_t gameToGameAt; // game time from which the pending server move may start (the drawn PvP players')
     // The connection record's identity when this session began; a database result whose context names another
     // identity belongs to a connection that is gone.
     std::uint64_t generation;

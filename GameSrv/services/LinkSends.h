@@ -18,6 +18,8 @@ public:
     virtual bool SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket) = 0;
     virtual bool SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket) = 0;
     virtual bool SendPVPTeam(const void* body, std::uint32_t length) = 0;
+    // This theme or tutorial channel's status (eThemeStatus) to the field servers.
+    virtual bool SendThemeStatus(std::uint8_t status) = 0;
     virtual bool SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to) = 0;
     // A typed log record's bytes to the log collector.
     virtual bool SendLogRecord(const void* record, std::uint32_t length) = 0;

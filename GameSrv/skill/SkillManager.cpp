@@ -5,6 +5,7 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/TutorialSkillScript.h"
 #include "GameSrv/skill/MonsterAttack.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/BaseObject.h"
@@ -92,6 +93,16 @@ void cSkillManager::Process(std::uint32_t frameTime, std::uint32_t accumTime)
         return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
     };
     mPassTimes = {ns(used - start) + ns(Clock::now() - influenced), ns(influenced - used)};
+}
+
+void cSkillManager::AddTutorialHaveSkill(std::uint32_t playerId)
+{
+    const cTutorialSkillScript* tutorial = TUTORIALSKILLSCRIPT;
+    if (tutorial == nullptr)
+        return;
+    for (const TutorialSkillRecord& skill : tutorial->GetSkills())
+        mPlayerHaveSkillMap[playerId].Insert(skill.mSkillIndex, skill.mLevel > 0 ? skill.mLevel - 1 : 0, 0,
+                                             mGameClock);
 }
 
 bool cSkillManager::RestorePlayerSkill(std::uint32_t playerId, std::span<const SkillCoolTimeEntry> rows, bool tutorial)

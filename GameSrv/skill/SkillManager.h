@@ -85,6 +85,8 @@ public:
     // ---- learned skills, by player id ----
     // The game clock: the sum of the frames' elapsed times in ms, as the last frame gave it.
     std::uint32_t GameClock() const override { return mGameClock; }
+    // A tutorial character holds the tutorial's skills before its own load, which then leaves them as they are.
+    void AddTutorialHaveSkill(std::uint32_t playerId);
     // The loaded skills of a player (skill 1 first); on the tutorial server a skill held already is left out.
     bool RestorePlayerSkill(std::uint32_t playerId, std::span<const SkillCoolTimeEntry> rows, bool tutorial);
     cHaveSkillObject* GetPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx);

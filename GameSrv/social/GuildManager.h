@@ -8,6 +8,7 @@
 #include <set>
 
 #include "GameSrv/db/GuildStorageRecords.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/player/GuildStatusPort.h"
 #include "GameSrv/player/GuildStoragePort.h"
 #include "GameSrv/social/Guild.h"
@@ -182,6 +183,9 @@ public:
     bool UpdateGuildExpDayCheck(std::uint32_t guildIdx, std::uint8_t characterLevel);
     // The new level stored with `granted` points; the answer applies it.
     bool SaveGuildLevelup(std::uint32_t guildIdx, std::uint32_t granted, bool byGm);
+    // A game master raises his guild by `levels` at once; stored like a grown level, memory put back when the post
+    // does not go.
+    eCheatGuildLevel CheatGuildLevelUp(std::uint32_t guildIdx, std::uint8_t levels);
     void LevelupResult(const sGuildLevelUpRecord& record, bool transportOk);
     // Points a character earned for his guild (false for a beginner or unknown guild, or a failed post).
     bool PostServerEvent(std::uint32_t characterIdx, std::uint32_t guildIdx, std::uint32_t points);

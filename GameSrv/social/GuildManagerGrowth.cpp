@@ -125,6 +125,28 @@ bool cGuildManager::SaveGuildLevelup(std::uint32_t guildIdx, std::uint32_t grant
     return WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILD_LEVELUP>(record);
 }
 
+eCheatGuildLevel cGuildManager::CheatGuildLevelUp(std::uint32_t guildIdx, std::uint8_t levels)
+{
+    if (levels == 0)
+        return eCheatGuildLevel::Refused;
+    cGuild* guild = FindGuild(guildIdx);
+    if (!guild)
+        return eCheatGuildLevel::NoGuild;
+    if (guild->IsBeginner())
+        return eCheatGuildLevel::Beginner;
+    sGuildInfo& info = guild->Info();
+    const int target = info.level + levels;
+    if (target > INT8_MAX || !LevelRecord(static_cast<std::int8_t>(target)))
+        return eCheatGuildLevel::PastTop;
+    const sGuildInfo before = info;
+    info.level = static_cast<std::int8_t>(target);
+    info.exp = 0;
+    if (SaveGuildLevelup(guildIdx, LEVELUP_POINTS, true))
+        return eCheatGuildLevel::Done;
+    info = before;
+    return eCheatGuildLevel::Refused;
+}
+
 void cGuildManager::LevelupResult(const sGuildLevelUpRecord& record, bool transportOk)
 {
     const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);

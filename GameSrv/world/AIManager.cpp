@@ -197,8 +197,9 @@ bool cAIManager::SetPathFinder(cMonster* monster, std::uint16_t map, std::uint8_
     std::uint32_t folder = map;
     if (mServerType != 0)
     {
+        // An instanced server's maps are its rooms, all on its channel's map records.
         const cStageScript* stages = STAGESCRIPT;
-        const MapDataRecord* record = stages != nullptr ? stages->GetMapData(map, subIndex) : nullptr;
+        const MapDataRecord* record = stages != nullptr ? stages->GetMapData(InstanceChannel(), subIndex) : nullptr;
         if (record == nullptr)
             return false;
         folder = record->folderIdx;

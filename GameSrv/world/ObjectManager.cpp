@@ -21,6 +21,7 @@
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/Npc.h"
+#include "GameSrv/world/ThemeRoomPort.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/UserPortal.h"
 #include "GameSrv/services/ServerLog.h"
@@ -300,6 +301,8 @@ cMonster* cObjectManager::AddMonster(std::uint32_t id, std::uint32_t monsterIdx,
                                      std::uint16_t map, std::uint8_t zone)
 {
     if (mMonsterMap.contains(id))
+        return nullptr;
+    if (cThemeRoomPort* rooms = THEMEROOMPORT; rooms != nullptr && !rooms->AllowMonster(map))
         return nullptr;
     cMonster* monster = NewMonster();
     if (monster == nullptr)

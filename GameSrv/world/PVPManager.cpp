@@ -57,6 +57,7 @@ bool cPVPManager::Init(std::uint32_t serverType, std::uint32_t instanceChannel)
     if (!MapLevelBlocks())
         return false;
     mChannel = static_cast<std::uint16_t>(instanceChannel);
+    mBlockMatches.assign(mArena->mBrackets.size(), {});
     if (cSQLPort* posts = Posts())
         posts->Post<SQL_GAME_PROCESS_PVP_USER_CLEAR>({static_cast<std::int16_t>(mChannel), 0, kAllLevels, -1});
     return true;
@@ -93,6 +94,8 @@ void cPVPManager::Release()
         if (cLinkSends* links = Links())
             links->SendPVPStatus(PVP_STATUS_SHUT_DOWN, mChannel, 0);
     }
+    mMatches.clear();
+    mBlockMatches.clear();
     mBlocks.clear();
     mSpectators.clear();
     mArena = nullptr;
@@ -146,6 +149,8 @@ void cPVPManager::Process(std::uint32_t frameTime, std::uint32_t)
         mBracket.phase = 0;
         mBracket.phaseDeadline = mClock;
     }
+    for (auto match = mMatches.begin(); match != mMatches.end();)
+        match = match->second->Process(mClock) ? mMatches.erase(match) : std::next(match);
     if (mState != 1)
         return;
     StepEvent(frameTime);
@@ -211,8 +216,119 @@ void cPVPManager::EndEvent()
 {
     mState = 0;
     mBracket.phase = 0;
+    for (const auto& [id, match] : mMatches)
+        match->EndAllMembers();
+    mMatches.clear();
+    for (std::vector<std::uint16_t>& matches : mBlockMatches)
+        matches.clear();
     for (PvPBlockDraw& block : mBlocks)
         block = {};
+}
+
+std::uint32_t cPVPManager::GetTeamStartPos(std::uint32_t team) const
+{
+    return cPvPScript::TeamStartPos(mChannel, team);
+}
+
+bool cPVPManager::StartPosition(std::uint32_t team, float& x, float& y) const
+{
+    const std::uint32_t start = GetTeamStartPos(team);
+    const cStageScript* stages = STAGESCRIPT;
+    if (start == 0 || stages == nullptr)
+    {
+        cServerLog::WriteLog("cPVPManager::JoinDeathMatch posIdx == 0");
+        return false;
+    }
+    if (!stages->CalcTargetMapPos(start, &x, &y))
+    {
+        cServerLog::WriteLog("cPVPManager::JoinDeathMatch if( STAGESCRIPT->CalcTargetMapPos( %d, %.0f, %.0f ) == false",
+                             start, static_cast<double>(x), static_cast<double>(y));
+        return false;
+    }
+    return true;
+}
+
+std::uint16_t cPVPManager::JoinDeathMatch(cBaseObject& player, float& x, float& y)
+{
+    cPlayerPort* players = PLAYERPORT;
+    if (mArena == nullptr || players == nullptr)
+        return 0;
+    if (TakeSpectator(player.GetObjectId()))
+    {
+        players->SetPvPTeam(player, 2);
+        return StartPosition(0, x, y) ? PVP_SPECTATOR : 0;
+    }
+    const std::int16_t block = mLevelBlock[player.GetLevel()];
+    if (block < 0)
+    {
+        cServerLog::WriteLog("cPVPManager::JoinDeathMatch pInfo is null(%d)", player.GetLevel());
+        return 0;
+    }
+    std::vector<std::uint16_t>& matches = mBlockMatches[static_cast<std::size_t>(block)];
+    for (std::uint16_t id : matches)
+    {
+        const auto found = mMatches.find(id);
+        if (found != mMatches.end() && found->second->JoinTeam(player, mClock) == 0)
+            return StartPosition(players->PvPTeam(player), x, y) ? id : 0;
+    }
+    if (mMatchCounter == 0xFF)
+    {
+        cServerLog::WriteLog("cPVPManager::JoinDeathMatch (mDMMaxCnt > %d)", mMatchCounter);
+        return 0;
+    }
+    const auto id = static_cast<std::uint16_t>(mMatchCounter + 1);
+    std::unique_ptr<cPvPMatch> match =
+        mMatchFactory ? mMatchFactory(mChannel, id, *mArena->mBrackets[static_cast<std::size_t>(block)], mClock)
+                      : nullptr;
+    if (!match)
+    {
+        cServerLog::WriteLog("cPVPManager::JoinDeathMatch mPvPType error(%d)", mChannel);
+        return 0;
+    }
+    ++mMatchCounter;
+    if (match->JoinTeam(player, mClock) != 0)
+    {
+        cServerLog::WriteLog("cPVPManager::JoinDeathMatch pDMObject->JoinTeam DMIdx(%d,%d)", id, player.GetObjectId());
+        return 0;
+    }
+    mMatches.emplace(id, std::move(match));
+    matches.push_back(id);
+    return StartPosition(players->PvPTeam(player), x, y) ? id : 0;
+}
+
+cPvPMatch* cPVPManager::GetPvPObject(std::uint32_t matchId) const
+{
+    const auto found = mMatches.find(static_cast<std::uint16_t>(matchId));
+    return found != mMatches.end() ? found->second.get() : nullptr;
+}
+
+void cPVPManager::MatchKill(std::uint32_t matchId, const cBaseObject& killer, const cBaseObject& victim)
+{
+    cPvPMatch* match = GetPvPObject(matchId);
+    const cPlayerPort* players = PLAYERPORT;
+    if (match != nullptr && players != nullptr)
+        match->AddKillScore(killer.GetObjectId(), players->PvPTeam(killer), victim.GetObjectId(),
+                            players->PvPTeam(victim), mClock);
+}
+
+void cPVPManager::StoneHurt(const cBaseObject& monster, std::uint32_t hp) const
+{
+    for (const auto& [id, match] : mMatches)
+        if (match->StoneHurt(monster.GetObjectId(), hp))
+            return;
+}
+
+void cPVPManager::StoneDestroyed(const cBaseObject& monster, std::uint32_t killerId)
+{
+    for (const auto& [id, match] : mMatches)
+        if (match->StoneDestroyed(monster.GetObjectId(), killerId, mClock))
+            return;
+}
+
+void cPVPManager::OutMemberById(std::uint32_t matchId, std::uint32_t playerId, std::uint32_t team)
+{
+    if (cPvPMatch* match = GetPvPObject(matchId))
+        match->OutMember(playerId, team, mClock);
 }
 
 std::uint32_t cPVPManager::FindLevelBracket(std::uint8_t level) const

@@ -3,16 +3,19 @@
 // countdown told to every server, a minute of registration, the draw of the registrations into teams told to every
 // server, and the event's end at the next start time.
 // On a field server: the players of this server registered for the coming event (the ready list).
-// Not built yet: the matches the drawn players join.
+// On a PvP server the drawn players arriving are placed into the death matches of their level block, which the
+// manager steps every frame and ends with the event.
 #include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "GameSrv/world/PvPMatch.h"
 #include "GameSrv/world/PvPSchedule.h"
 #include "common/SingleInstance.h"
 
@@ -91,12 +94,34 @@ public:
     void AddSpectator(std::uint32_t characterIdx) { mSpectators.insert(characterIdx); }
     bool TakeSpectator(std::uint32_t characterIdx) { return mSpectators.erase(characterIdx) != 0; }
 
+    // The maker of the matches (the social floor's).
+    void UseMatchFactory(PvPMatchFactory factory) { mMatchFactory = std::move(factory); }
+    // A drawn player arriving: placed in the first match of his level block that takes him, else in a new one; the
+    // match id (0 refused, PVP_SPECTATOR for a game master who watches) and where he starts.
+    std::uint16_t JoinDeathMatch(cBaseObject& player, float& x, float& y);
+    // The live match of that id, or null.
+    cPvPMatch* GetPvPObject(std::uint32_t matchId) const;
+    // A match member who left the server.
+    void OutMemberById(std::uint32_t matchId, std::uint32_t playerId, std::uint32_t team);
+    // A member of that match killed by another player.
+    void MatchKill(std::uint32_t matchId, const cBaseObject& killer, const cBaseObject& victim);
+    // A team's monster on the stone channel hurt (its hit points left) or destroyed: its match's stone, if any.
+    void StoneHurt(const cBaseObject& monster, std::uint32_t hp) const;
+    void StoneDestroyed(const cBaseObject& monster, std::uint32_t killerId);
+    // The MapChangePos entry where team 0 or 1 starts; 0 for another team.
+    std::uint32_t GetTeamStartPos(std::uint32_t team) const;
+    const PvPMapRecord* GetArena() const { return mArena; }
+    // The frame clock of the matches.
+    std::uint64_t GetClock() const { return mClock; }
+
 private:
     // Fails the start with the reason.
     bool Refuse(std::string reason);
     bool MapLevelBlocks();
     void StepEvent(std::uint32_t elapsed);
     void EndEvent();
+    // The start of his team drawn for the player; false when it cannot be.
+    bool StartPosition(std::uint32_t team, float& x, float& y) const;
     cLinkSends* Links() const;
     cSQLPort* Posts();
     std::time_t Now() const;
@@ -115,11 +140,18 @@ private:
     std::array<std::int16_t, 256> mLevelBlock{};
     std::set<std::uint32_t> mSpectators;
     std::set<std::uint32_t> mReady;
+    // The live matches by id (creation order) and each level block's matches.
+    std::map<std::uint16_t, std::unique_ptr<cPvPMatch>> mMatches;
+    std::vector<std::vector<std::uint16_t>> mBlockMatches;
+    PvPMatchFactory mMatchFactory;
 
     cLinkSends* mLinks = nullptr;
     cSQLPort* mPosts = nullptr;
     std::unique_ptr<cSQLPort> mServerPort;
     std::function<std::time_t()> mCalendar;
 };
+
+// JoinDeathMatch's answer for a game master admitted to watch.
+inline constexpr std::uint16_t PVP_SPECTATOR = 4096;
 
 #define PVPMANAGER cPVPManager::GetInstance()

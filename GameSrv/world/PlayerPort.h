@@ -37,6 +37,13 @@ public:
     // The player's PvP registration mark: the level bracket he registered in, all bits set when none.
     virtual std::uint32_t PvPRegistration(const cBaseObject& player) const = 0;
     virtual void SetPvPRegistration(cBaseObject& player, std::uint32_t mark) = 0;
+    // The death-match team (2: none, a spectator).
+    virtual std::uint32_t PvPTeam(const cBaseObject& player) const = 0;
+    virtual void SetPvPTeam(cBaseObject& player, std::uint32_t team) = 0;
+    // May take a portal: accepts requests and may turn idle.
+    virtual bool IsPortalFree(const cBaseObject& player) const = 0;
+    // Placed at a point of his map that is kept as his last position.
+    virtual void SettleAt(cBaseObject& player, float x, float y) = 0;
 
     // ---- What the monsters and the world's objects ask ----
     // The player's state (eOBJECT_STATE_...) and the party he belongs to (0 none).

@@ -186,9 +186,10 @@ std::optional<std::int32_t> cPreGameBot::Create(const std::u16string& name, std:
     return ReadResult(NM_USER_CHARACTER_INSERT);
 }
 
-std::optional<MsgServerMove> cPreGameBot::Choose(std::uint32_t channel, std::uint32_t characterIdx)
+std::optional<MsgServerMove> cPreGameBot::Choose(std::uint32_t channel, std::uint32_t characterIdx, bool tutorial)
 {
-    const MsgGameStartReq request{{NM_USER, NM_USER_GAME_START_REQ}, 0, channel, characterIdx, 0};
+    const MsgGameStartReq request{{NM_USER, NM_USER_GAME_START_REQ}, 0, channel, characterIdx,
+                                  static_cast<std::uint8_t>(tutorial ? 1 : 0)};
     if (!mClient.Send(request))
         return std::nullopt;
     for (;;)

@@ -59,8 +59,9 @@ public:
     std::optional<std::vector<MsgCharacterListEntry>> List();
     // The creation's result code, or nothing when no answer came.
     std::optional<std::int32_t> Create(const std::u16string& name, std::uint8_t classGroup, std::uint16_t job);
-    // Chooses the character on the channel: the server move's address and port, or nothing.
-    std::optional<MsgServerMove> Choose(std::uint32_t channel, std::uint32_t characterIdx);
+    // Chooses the character on the channel (a new character may take the tutorial first): the server move's address
+    // and port, or nothing.
+    std::optional<MsgServerMove> Choose(std::uint32_t channel, std::uint32_t characterIdx, bool tutorial = false);
     // Asks to enter the world until the world entry's answer comes (the character's loads may still be under way),
     // again after each `retry` without it; its result, or nothing.
     std::optional<MsgGameIn> GameIn(std::uint32_t attempts = 50,

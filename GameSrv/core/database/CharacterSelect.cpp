@@ -8,6 +8,7 @@
 #include "GameSrv/core/billing/BillingClient.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/core/database/RoomEntry.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -15,6 +16,7 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/TitleRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/social/BaseDeathMatch.h"
 #include "GameSrv/world/PVPManager.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
@@ -115,6 +117,14 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         }
     }
     PlaceCharacter(*player, record);
+    if (!JoinRoom(mServerType, session, *player, record))
+        return false;
+    if (mServerType == _E_ST_ID_PVP_)
+    {
+        if (!JoinMatch(*player))
+            return false;
+        session.complete.pvpJoin = player->Attack().GetPvPDMIdx() != 0;
+    }
     player->Sight().SendCharacterInfo(NM_USER, NM_USER_CHARACTER_INFO, session.memberIdx,
                                       static_cast<std::uint8_t>(mServerType), static_cast<std::uint8_t>(record.level));
     player->Purse().Announce(player->GetObjectType(), player->MoneyNotices());
@@ -198,6 +208,19 @@ void cGameProcess::PlaceCharacter(cPlayer& player, const sCharacterSelectRecord&
     player.Character().SetLoginPosition(map, x, y);
 }
 
+bool cGameProcess::JoinMatch(cPlayer& player)
+{
+    cPVPManager* pvp = PVPMANAGER;
+    float x = 0.0f;
+    float y = 0.0f;
+    const std::uint16_t match = pvp != nullptr ? pvp->JoinDeathMatch(player, x, y) : 0;
+    if (match == 0)
+        return false;
+    player.Attack().SetPvPDMIdx(match == PVP_SPECTATOR ? 0 : match);
+    player.Character().SetLoginPosition(static_cast<std::uint16_t>(mInstanceChannel), x, y);
+    return true;
+}
+
 void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
 {
     if (!session.request.gameIn || session.statusPending || !session.complete.character || session.complete.gameIn)
@@ -232,6 +255,9 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     session.complete.skillCoolTime = 1;
     session.complete.recipeCoolTime = 1;
     EnteredWorld(session, *player);
+    if (cPVPManager* pvp = PVPMANAGER; pvp != nullptr && mServerType == _E_ST_ID_PVP_)
+        if (auto* match = dynamic_cast<cBaseDeathMatch*>(pvp->GetPvPObject(player->Attack().GetPvPDMIdx())))
+            match->SendEntry(*player, pvp->GetClock());
     // A character placed from map 0 is saved where it now stands.
     if (player->Character().IsMap0Login())
     {
@@ -240,7 +266,7 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     }
     if (hide)
     {
-        const MsgGMHide notice{{NM_CHEAT, NM_CHEAT_GM_HIDE}, 1};
+        const MsgCheatFlag notice{{NM_CHEAT, NM_CHEAT_GM_HIDE}, 1};
         if (char* payload = Sessions().GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_GM_HIDE))
         {
             std::memcpy(payload, &notice, sizeof(notice));
@@ -259,6 +285,7 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
         player.Vitals().RestoreHPMP();
     }
     ReloadFriendList(player);
+    SendRoomEntry(mServerType, session, player);
     player.Titles().InitTitle();
     if (player.Attack().IsFieldPVPMap() && SKILLMANAGER)
     {

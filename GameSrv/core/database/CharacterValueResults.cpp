@@ -200,5 +200,4 @@ GAME_RESULTS(gCharacterValueResults, ServerRequest<SQL_GAME_PROCESS_CHARACTER_MO
              ServerRequest<SQL_GAME_PROCESS_CHARACTER_FORCETYPE, OnForceTypeWritten>(),
              ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE, OnInvenSizeChanged>(),
              ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TTL),
-             ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_CHANNEL, OnChannelQueried>(),
-             ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_GM_KICK_SELECT));
+             ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_CHANNEL, OnChannelQueried>());

@@ -123,15 +123,9 @@ std::span<const GameRequest> WaitingRequests()
 {
     static constexpr GameRequest waiting[] = {
         // The rooms of the themes and waves.
-        ServerRequest(SQL_GAME_PROCESS_THEME_ROOM_CHECK),
-        MarkedRequest(SQL_GAME_PROCESS_THEME_USER_CHECK, COMMONDB_THEME_USER_CHECK),
-        ConnectionRequest(SQL_GAME_PROCESS_THEME_USER_INSERT),
         LoadingRequest(SQL_GAME_PROCESS_THEME_USER_SELECT, 12),
         ConnectionRequest(SQL_GAME_PROCESS_THEME_USER_UPDATE),
-        MarkedRequest(SQL_GAME_PROCESS_THEME_USER_DELETE, COMMONDB_THEME_USER_DELETE),
         ConnectionRequest(SQL_GAME_PROCESS_THEME_USER_SAVE),
-        ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTY_SELECT),
-        ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTYROOM_SELECT),
         ConnectionRequest(SQL_GAME_PROCESS_GM_THEME_USER_SELECT),
         ConnectionRequest(SQL_GAME_PROCESS_THEME_WAVE_REWARD_INSERT),
         ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTYWAVEROOM_SELECT),

@@ -9,6 +9,7 @@
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/CheatRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 
@@ -162,13 +163,13 @@ bool cGameProcess::RequestCharacterLogin(PerSocketContext* connection, const cha
 }
 
 bool cGameProcess::RequestCharacterGmJobUpdate(PerSocketContext* connection, std::uint32_t characterIdx,
-                                               std::uint32_t job, std::uint8_t value12, std::uint32_t value8)
+                                               std::uint32_t job, std::uint8_t classGroup, std::uint32_t treeLength)
 {
     return Build<SQL_GAME_PROCESS_CHARACTER_GM_JOB_UPDATE>(*this, connection, [&](sGmJobUpdateRecord& r) {
                                          r.characterIdx = static_cast<std::int32_t>(characterIdx);
                                          r.job = static_cast<std::int32_t>(job);
-                                         r.value8 = static_cast<std::int32_t>(value8);
-                                         r.value12 = static_cast<std::int8_t>(value12);
+                                         r.treeLength = static_cast<std::int32_t>(treeLength);
+                                         r.classGroup = static_cast<std::int8_t>(classGroup);
                                      });
 }
 

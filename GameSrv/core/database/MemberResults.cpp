@@ -51,7 +51,8 @@ void cGameProcess::MemberChecked(PerSocketContext* connection, clientInfo& sessi
     session.slevel = static_cast<std::uint8_t>(record.slevel);
     session.pc = static_cast<std::uint32_t>(record.pc);
     const bool themed = mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_;
-    if (record.moveFlag != 0)
+    // No login is handed to a theme server: every arrival there is a move, whose room the theme user check finds.
+    if (record.moveFlag != 0 || themed)
     {
         if (mServerType == _E_ST_ID_PVP_ || mServerType == _E_ST_ID_TUTORIAL_)
             session.request.mapChange = 1;
@@ -66,7 +67,7 @@ void cGameProcess::MemberChecked(PerSocketContext* connection, clientInfo& sessi
             PostRequest<SQL_GAME_PROCESS_THEME_USER_CHECK>(connection, check, COMMONDB_THEME_USER_CHECK);
         }
     }
-    if (record.moveFlag == 0 || !themed)
+    if (!themed)
         session.request.characterSelect = record.characterIdx > 0;
     Sessions().SendResult(connection, NM_USER, NM_USER_MEMBER_CHECK, static_cast<std::uint32_t>(record.result));
 }

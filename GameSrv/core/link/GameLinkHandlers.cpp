@@ -13,6 +13,7 @@ namespace
 {
 // The influence a drawn player carries to the PvP server.
 constexpr std::uint32_t PVP_MOVE_INFLUENCE = 100010;
+constexpr std::uint64_t PVP_MOVE_STAGGER_MS = 10;
 } // namespace
 
 // Type 7: 5 u8 status, 6 u16 PvP channel, 8 u32 level bracket.
@@ -60,6 +61,7 @@ void cWorldLink::PVPTeam(const sPvPTeamHead& head, const sPvPTeamEntry* entries,
     if (head.levelBracket != 0 || !mPvPField.Team() || pvp == nullptr || pvp->GetLevelBracket(0) == nullptr)
         return;
     const cObjectManager* objects = OBJECTMANAGER;
+    const std::uint64_t now = mGame.GetClock();
     for (std::uint32_t k = 0; k < count && objects != nullptr; ++k)
     {
         const sPvPTeamEntry& entry = entries[k];
@@ -71,6 +73,8 @@ void cWorldLink::PVPTeam(const sPvPTeamHead& head, const sPvPTeamEntry* entries,
         PerSocketContext* connection = mGame.MemberConnection(player->GetConnectionKey());
         if (connection == nullptr || !mGame.RequestGameToGame(connection, head.head.originId))
             continue;
+        // The drawn leave 10 ms apart in the list's order, not all in one frame.
+        mGame.Sessions().Session(connection).gameToGameAt = now + PVP_MOVE_STAGGER_MS * k;
         pvp->DelReadyPlayer(*player);
         if (cSkillManager* skills = SKILLMANAGER)
             skills->AddInfluence(player, PVP_MOVE_INFLUENCE);

@@ -1,13 +1,17 @@
-// The timed game-master events that every channel of this server number shares: kept here in arrival order,
-// added and removed by the other channels' messages (this channel's own included), and handed to every character
-// here, whose influences follow them.
+// The timed game-master events that every channel of this server number shares: loaded at the start, kept here in
+// arrival order, added and removed by this channel's game masters and by the other channels' messages, and handed
+// to every character here, whose influences follow them.
+#include <algorithm>
 #include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/data/SkillScript.h"
+#include "GameSrv/db/GameRecords.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/GameThreadCheck.h"
+#include "common/Timer.h"
 
 namespace
 {
@@ -22,7 +26,41 @@ void ForEachCharacter(cGameProcess& game, Visit&& visit)
         if (cPlayer* player = objects->GetPlayer(game.Sessions().Session(connection).characterIdx))
             visit(*player);
 }
+
+std::uint64_t Calendar(const TIMESTAMP_STRUCT& time)
+{
+    std::tm parts{};
+    cTimer::TimestampToTm(parts, time);
+    parts.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&parts);
+    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
 } // namespace
+
+TimedEvent TimedEventOfRow(const GMEventRow& row)
+{
+    return TimedEvent{row.eventIdx, row.influenceIdx, Calendar(row.start), Calendar(row.end)};
+}
+
+bool IsEventInfluenceKnown(std::uint32_t influenceIdx)
+{
+    const cSkillScript* skills = SKILLSCRIPT;
+    if (skills != nullptr && skills->GetSkillInfo(influenceIdx) != nullptr)
+        return true;
+    cGameProcess::WriteLog("ERROR-GameProcess::CallbackComplete GM_INFLUENCE_LIST [%d]==NULL", influenceIdx);
+    return false;
+}
+
+void cWorldLink::LoadTimedEvents(const PerIoContext& context)
+{
+    const auto& record = *reinterpret_cast<const sVerifyGMEventRecord*>(context.buffer);
+    // No more rows than the result holds.
+    const std::uint32_t first = offsetof(sVerifyGMEventRecord, rows);
+    const std::uint32_t held = context.length > first ? (context.length - first) / sizeof(GMEventRow) : 0;
+    const std::uint32_t rows = std::min(record.count, held);
+    for (std::uint32_t i = 0; i < rows && IsEventInfluenceKnown(record.rows[i].influenceIdx); ++i)
+        mTimedEvents.push_back(TimedEventOfRow(record.rows[i]));
+}
 
 // Type 20: 5 u32 event, 9 u32 influence, 13 u64 start, 21 u64 end.
 void cWorldLink::GMEventUpdate(const sGMEventUpdateMsg& message)

@@ -18,6 +18,8 @@ class cGameSender;
 class cRecver;
 struct ItemWireRecord;
 struct LogTimestamp;
+struct GMEventRow;
+struct PerIoContext;
 
 // One instanced channel's status as the theme-status messages report it.
 struct ThemeChannelSlot
@@ -26,6 +28,11 @@ struct ThemeChannelSlot
     std::uint32_t originId; // of the server that reported it
     std::uint32_t status;   // 0, 1 or 2
 };
+// A timed event of a database row, its times in calendar seconds.
+TimedEvent TimedEventOfRow(const GMEventRow& row);
+// The influence of an event row is known to the skill table; else the row is logged as the load's error.
+bool IsEventInfluenceKnown(std::uint32_t influenceIdx);
+
 // The instanced channels that have a slot (200 to 203, 501 and 701), in slot order.
 inline constexpr std::uint32_t THEME_CHANNELS[] = {200, 201, 202, 203, 501, 701};
 inline constexpr std::size_t THEME_CHANNEL_COUNT = std::size(THEME_CHANNELS);
@@ -81,6 +88,8 @@ public:
     void GMEventDelete(const sGMEventDeleteMsg& message);
     // The timed events in arrival order, or none when there is none; read under the game lock.
     const std::list<TimedEvent>* GetTimedEventList() const;
+    // The start-up's events (GP_VERIFY_GM_EVENT rows behind the record), up to the first of an unknown influence.
+    void LoadTimedEvents(const PerIoContext& context);
     void GMKick(const sCharacterMsg& message);
     void KickSession(const sKickSessionMsg& message);
     void DropLimit(const sDropLimitMsg& message);
@@ -89,7 +98,7 @@ public:
     bool SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket) override;
     bool SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket) override;
     bool SendPVPTeam(const void* block, std::uint32_t length) override;
-    bool SendThemeStatus(std::uint8_t status);
+    bool SendThemeStatus(std::uint8_t status) override;
     bool SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel);
     bool SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds);
     bool SendRegenSync(std::uint16_t zone, std::uint32_t switchId) override;

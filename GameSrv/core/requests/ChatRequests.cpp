@@ -6,8 +6,10 @@
 #include "GameSrv/core/requests/ChatTalk.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/social/BaseDeathMatch.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/PartyManager.h"
+#include "GameSrv/world/PVPManager.h"
 
 namespace
 {
@@ -35,7 +37,16 @@ bool RelayAround(cGameProcess& game, const ClientRequest& request, std::uint8_t 
     relay.job = withJob ? TalkJob(player) : 0;
     relay.item = player.Chat().LinkedItem(head.slot, head.itemIdx);
     CopyName(relay.name, player);
-    game.Sessions().QuickSend(&player, &relay, PutTalkText(relay, text));
+    const std::uint32_t length = PutTalkText(relay, text);
+    // Team talk in a death match reaches the speaker's team only.
+    cPVPManager* pvp = PVPMANAGER;
+    auto* match = protocol == NM_CHAT_PVP && pvp != nullptr
+                      ? dynamic_cast<cBaseDeathMatch*>(pvp->GetPvPObject(player.Attack().GetPvPDMIdx()))
+                      : nullptr;
+    if (match != nullptr)
+        match->SendAroundTeam(player, &relay, length);
+    else
+        game.Sessions().QuickSend(&player, &relay, length);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/requests/CheatCommon.h"
 #include "GameSrv/services/Verbose.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -144,6 +145,8 @@ bool cGameProcess::DispatchRequest(const CategoryRule& rule, const HandlerRow& r
     }
     if (!HoldsTail(row, request))
         return true;
+    if (row.category == NM_CHEAT)
+        LogCheatCommand(request);
     const HandlerOutcome outcome = row.handler(*this, request);
     switch (outcome.GetKind())
     {

@@ -1,6 +1,7 @@
 // NM_ITEM 2, 5 and 9: the character's own moves in its bag and equipment, stack splits and destruction. The
 // player's moves check the request and post it (GameSrv/player/InventoryMoves.cpp); their answers are in
-// InventoryResults.cpp. NM_ITEM 11: the active weapon pair switched. NM_NPC 5: items in and out of the warehouse.
+// InventoryResults.cpp. NM_ITEM 11: the active weapon pair switched. NM_ITEM 94: an item sold sealed opened
+// (GameSrv/player/ItemSeal.h). NM_NPC 5: items in and out of the warehouse.
 #include <cstring>
 
 #include "GameSrv/player/NpcTalk.h"
@@ -13,6 +14,7 @@
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/CashBox.h"
 #include "GameSrv/player/InventoryMoves.h"
+#include "GameSrv/player/ItemSeal.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemTimerProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
@@ -103,6 +105,19 @@ HandlerOutcome ItemCashBox(cGameProcess& game, const ClientRequest& request, con
     return true;
 }
 
+// 94 open an item sold sealed: u16 bag slot -> 95 once stored (u32 0, u16 slot, u8 seal), then 99 with a timed
+// item's new bill; the answer is in ItemSealResults.cpp
+HandlerOutcome ItemSealOpen(cGameProcess& game, const ClientRequest& request, const MsgItemSealOpenReq& message)
+{
+    cPlayer& player = *request.player;
+    cGamePort posts(game, request.connection);
+    const eSealOpenResult result = cItemSeal(player.Inventory(), player.Items(), player.InventoryRequests())
+                                       .OpenSold(player.GetCharacterIdx(), message.slot, posts);
+    if (result != eSealOpenResult::Done)
+        return Refuse(result);
+    return true;
+}
+
 constexpr std::uint32_t WAREHOUSE_TALK = 3;
 
 // Whether a warehouse is at hand: the NPC of an open talk that keeps one, or outside a talk, with the item password
@@ -184,6 +199,7 @@ constexpr HandlerRow ITEM_ROWS[] = {
     MakeRow<ItemDivide>(NM_ITEM, NM_ITEM_DIVIDE_REQ, 0, "NM_ITEM 5 split a stack: u16 from, u16 to, u16 count -> 6"),
     MakeRow<ItemRemove>(NM_ITEM, NM_ITEM_REMOVE_REQ, 0, "NM_ITEM 9 destroy: u16 slot -> 10"),
     MakeRow<ItemWeapon>(NM_ITEM, NM_ITEM_WEAPON_REQ, 0, "NM_ITEM 11 switch the weapon pair: no body -> 12"),
+    MakeRow<ItemSealOpen>(NM_ITEM, NM_ITEM_SEAL_OPEN_REQ, 0, "NM_ITEM 94 open an item sold sealed: u16 bag slot -> 95"),
     MakeRow<ItemCashBox>(NM_ITEM, NM_ITEM_CASH_REQ, 0, "NM_ITEM 96 open the cash box: no body -> 97"),
     MakeRow<WarehouseMove>(NM_NPC, NM_NPC_ITEM_MOV2_INVENTORY_REQ, COMPLETE_WITH_INVENTORY,
                            "NM_NPC 5 warehouse and bag: u32 npc, u16 from, u16 to, u16 count -> 6"),

@@ -72,6 +72,12 @@ bool AddDuelHandlers(cHandlerTable& table, std::string& error);
 bool AddMakeSkillHandlers(cHandlerTable& table, std::string& error);
 // NM_NPC 15, 17, 19 and NM_QUEST 2, 4, 6: the quests (QuestRequests.cpp).
 bool AddQuestHandlers(cHandlerTable& table, std::string& error);
+// NM_CHEAT: the game masters' commands (Cheat*Requests.cpp).
+bool AddCheatHandlers(cHandlerTable& table, std::string& error);
+// NM_NPC 31, NM_THEME 2 and 6, NM_TUTORIAL 3: the theme rooms and the tutorial (ThemeRequests.cpp).
+bool AddThemeHandlers(cHandlerTable& table, std::string& error);
+// NM_TELEPORTPORTAL 2: the portals inside an instance (PortalRequests.cpp).
+bool AddPortalHandlers(cHandlerTable& table, std::string& error);
 // NM_TAROT: the reader's stall, the NPC's and the self reading (TarotRequests.cpp).
 bool AddTarotHandlers(cHandlerTable& table, std::string& error);
 
@@ -106,5 +112,8 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddDuelHandlers(table, error)
            && AddMakeSkillHandlers(table, error)
            && AddQuestHandlers(table, error)
+           && AddCheatHandlers(table, error)
+           && AddThemeHandlers(table, error)
+           && AddPortalHandlers(table, error)
            && AddTarotHandlers(table, error);
 }

@@ -217,7 +217,8 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
         client.ResetKeepingSession();
         client.complete.member = 1;
     }
-    if ((client.request.gameToGame || client.request.returnChannel) && UpdateComplete(connection, false, false))
+    if (((client.request.gameToGame && tick >= client.gameToGameAt) || client.request.returnChannel) &&
+        UpdateComplete(connection, false, false))
     {
         const bool returning = client.request.returnChannel;
         client.ResetKeepingSession();

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "GameSrv/core/database/RoomEntry.h"
 #include "GameSrv/core/billing/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/ItemTimerResults.h"
@@ -17,6 +18,7 @@
 #include "GameSrv/db/TarotRecords.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/player/PlayerQuestFlow.h"
 #include "GameSrv/services/GamePort.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -97,8 +99,10 @@ void Finish(cGameProcess& game, cPlayer& player, bool shutdown)
             else
                 player.Death().Resurrection(1);
             break;
+        case _E_ST_ID_PVP_: player.Death().PvPResurrection(false); break;
         case _E_ST_ID_THEME_: player.Death().Resurrection(1); break;
-        // The PvP, tutorial and wave revivals come with their servers' features.
+        case _E_ST_ID_TUTORIAL_: player.Death().TutorialResurrection(); break;
+        // The wave revivals come with their server.
         default: break;
         }
         player.States().StartRequestRejection(REJECTION_LOGOUT);
@@ -286,6 +290,9 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         });
     else if (done.pvpJoin)
         Guarded(BitLine("pvpJoin"), [&] {
+            if (cPVPManager* pvp = PVPMANAGER)
+                pvp->OutMemberById(player.Attack().GetPvPDMIdx(), player.GetObjectId(),
+                                   player.Character().GetExrInfo().pvpTeam);
             done.pvpJoin = 0;
         });
     else if (done.themeUser)
@@ -409,6 +416,7 @@ void cGameProcess::RemovePlayer(PerSocketContext* connection, cPlayer& player)
         skills->InfluenceSaves().Forget(client.characterIdx);
         skills->ActInfluences().Forget(client.characterIdx);
     }
+    LeaveRoom(mServerType, client, player);
     OBJECTMANAGER->RemovePlayer(client.characterIdx);
     client.complete.character = 0;
     if (mSaveCount > 0)

@@ -396,8 +396,8 @@ void cGameStartUp::StartListLoaded(const PerIoContext& context, const sDropLimit
         cGameProcess::WriteLog("%s - fail [requestResult:%d]", SQLCodeName(context.iParam), context.requestResult);
         return; // the step stays pending
     }
-    // The event rows are kept by the event list, which comes with its subsystem; the drop windows by the drop
-    // object.
+    if (events)
+        mGame.Link().LoadTimedEvents(context);
     if (cDrop* drop = DROP; drop && drops)
         drop->InsertDropWindows(*drops);
     mTableRequested &= ~bit;

@@ -29,6 +29,7 @@
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PartyRecords.h"
+#include "GameSrv/db/CheatRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/QuestRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -639,7 +640,7 @@ TEST_F(GameSQLTest, CharacterBuildersPostTheirLengthsForTheirConnection)
     EXPECT_EQ(WideText(login.whisper), u"hello");
     EXPECT_EQ(login.linkedSlot, 380);
     const auto& job = *reinterpret_cast<const sGmJobUpdateRecord*>(record(1));
-    EXPECT_TRUE(job.characterIdx == 5 && job.job == 12 && job.value8 == 99 && job.value12 == 2);
+    EXPECT_TRUE(job.characterIdx == 5 && job.job == 12 && job.treeLength == 99 && job.classGroup == 2);
     const auto& merge = *reinterpret_cast<const sInventoryMergeRecord*>(record(2));
     EXPECT_TRUE(merge.sourceIdx == 70 && merge.targetIdx == 71 && merge.count == 6);
     const auto& remove = *reinterpret_cast<const sCharacterDeleteRecord*>(record(3));

@@ -188,6 +188,27 @@ TEST_F(GuildGrowthTest, ADayCheckGivesTheMembersLevelExperienceAndAMissingLevelN
     EXPECT_EQ(mGuild->Info().exp, 9u);
 }
 
+TEST_F(GuildGrowthTest, AGameMastersRaiseStoresTheLevelOrRefusesWithItsCode)
+{
+    mGuild->Info().exp = 700;
+    EXPECT_EQ(mGuilds.CheatGuildLevelUp(7, 0), eCheatGuildLevel::Refused);
+    EXPECT_EQ(mGuilds.CheatGuildLevelUp(8, 1), eCheatGuildLevel::NoGuild);
+    EXPECT_EQ(mGuilds.CheatGuildLevelUp(7, 3), eCheatGuildLevel::PastTop); // no level 4 in the table
+    EXPECT_EQ(mGuilds.CheatGuildLevelUp(7, 255), eCheatGuildLevel::PastTop);
+    EXPECT_EQ(Posts(SQL_GAME_PROCESS_GUILD_LEVELUP), 0u);
+    EXPECT_EQ(mGuild->Info().level, 1);
+
+    EXPECT_EQ(mGuilds.CheatGuildLevelUp(7, 2), eCheatGuildLevel::Done);
+    EXPECT_EQ(mGuild->Info().level, 3);
+    EXPECT_EQ(mGuild->Info().exp, 0u);
+    const auto& record = Last<sGuildLevelUpRecord>(SQL_GAME_PROCESS_GUILD_LEVELUP);
+    EXPECT_EQ(record.level, 3);
+    EXPECT_EQ(record.byGm, 1);
+
+    mGuild->Info().kind = GUILD_KIND_BEGINNER;
+    EXPECT_EQ(mGuilds.CheatGuildLevelUp(7, 1), eCheatGuildLevel::Beginner);
+}
+
 TEST_F(GuildGrowthTest, AStoredLevelUpIsTakenOnlyWhenNewerButItsPointsAlways)
 {
     mGuild->Info().level = 3;

@@ -13,7 +13,8 @@
 // LinkWorlds_e2etest, 101, 200, 501 and 102 InstanceServers_e2etest, 20 and 24
 // Skills_e2etest, 19 Consign_e2etest, 10 Influences_e2etest, 31 and 32 Mail_e2etest's deposit run, 42
 // SkillFight_e2etest, 39 and 40 GuildRestart_e2etest, 39 Cheats_e2etest, 23 ItemPickUp_e2etest, 41 and 37
-// SentryFight_e2etest, 40 PartyKill_e2etest, 30 Gathering_e2etest.
+// SentryFight_e2etest, 40 PartyKill_e2etest, 30 Gathering_e2etest, 39 and 40 GameMasters_e2etest, 12 and 200,
+// 11 and 501 ThemeRooms_e2etest, 10 ItemSeal_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>

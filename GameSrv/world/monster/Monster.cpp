@@ -11,6 +11,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/ThemeRoomPort.h"
 #include "GameSrv/world/monster/MonsterClock.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
 #include "GameSrv/services/ServerLog.h"
@@ -371,6 +372,8 @@ void cMonster::EnterCombat()
     mInCombat = 1;
     mTimeInCombat = 0;
     mModes.ChangeCurrentMode(0);
+    if (cThemeRoomPort* rooms = THEMEROOMPORT; rooms != nullptr && mModes.mpModeAgent != nullptr)
+        rooms->MonsterCombat(GetMapIndex(), *mModes.mpModeAgent, true);
 }
 
 void cMonster::LeaveCombat()
@@ -382,6 +385,8 @@ void cMonster::LeaveCombat()
     if (mpRegenInfo != nullptr)
         mLifeCountdown = mpRegenInfo->mLifeTime;
     mModes.ChangeCurrentMode(-1);
+    if (cThemeRoomPort* rooms = THEMEROOMPORT; rooms != nullptr && mModes.mpModeAgent != nullptr)
+        rooms->MonsterCombat(GetMapIndex(), *mModes.mpModeAgent, false);
 }
 
 std::uint16_t cMonster::GetMoveSpeed()

@@ -13,6 +13,7 @@
 #include "GameSrv/world/Party.h"
 #include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/ServerKinds.h"
+#include "GameSrv/world/ThemeRoomPort.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/services/ServerLog.h"
@@ -83,6 +84,9 @@ void cMonster::KilledBy(ObjectKey attacker, std::uint8_t deathKind)
         mKiller = attacker.id;
     mHP = 0;
     SetAction(&mActionDie);
+    // The room's doors open in the death's order before the end of combat finds them open already.
+    if (cThemeRoomPort* rooms = THEMEROOMPORT; rooms != nullptr && mModes.mpModeAgent != nullptr)
+        rooms->MonsterDied(GetMapIndex(), *mModes.mpModeAgent);
     LeaveCombat();
     mDeathKind = deathKind;
 }

@@ -5,6 +5,7 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
 #include "GameSrv/services/ServerLog.h"
@@ -71,6 +72,15 @@ std::uint32_t cMonster::HPDamage(ObjectKey attacker, std::uint32_t damage, std::
         EnterEscape();
     if (send == 1)
         SendHP();
+    // A team's monster is a death match's stone.
+    if (mPvPTeam < PVP_TEAM_NONE && taken != 0)
+        if (cPVPManager* pvp = PVPMANAGER)
+        {
+            if (dead != 0)
+                pvp->StoneDestroyed(*this, attacker.id);
+            else
+                pvp->StoneHurt(*this, mHP);
+        }
     return taken;
 }
 

@@ -108,6 +108,7 @@ public:
         lines.push_back("team");
         return true;
     }
+    bool SendThemeStatus(std::uint8_t) override { return true; }
     bool SendDropLimit(std::uint32_t, const LogTimestamp&, const LogTimestamp&) override { return true; }
     bool SendLogRecord(const void*, std::uint32_t) override { return true; }
 

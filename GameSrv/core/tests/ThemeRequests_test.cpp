@@ -1,0 +1,73 @@
+// A theme server's requests through the dispatcher: a dead character may not stand up where he lies and stays dead;
+// the way back to the field is open to a player whose room is gone and closed to a member of a room.
+#include <memory>
+
+#include "GameSrv/core/tests/PlayerResultFixture.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/protocol/ThemeProtocol.h"
+#include "GameSrv/social/ThemeManager.h"
+#include "GameSrv/social/ThemeObject.h"
+
+namespace
+{
+class ThemeRequestsTest : public PlayerResultTest
+{
+protected:
+    ThemeRequestsTest() { mChannel = 200; }
+    void SetUp() override
+    {
+        PlayerResultTest::SetUp();
+        cCSLock lock(mGame->Lock());
+        mThemes = std::make_unique<cThemeManager>();
+        ASSERT_TRUE(mThemes->Init(_E_ST_ID_THEME_, 200)) << mThemes->GetLoadError();
+    }
+    void TearDown() override
+    {
+        {
+            cCSLock lock(mGame->Lock());
+            mThemes.reset();
+        }
+        PlayerResultTest::TearDown();
+    }
+
+    std::unique_ptr<cThemeManager> mThemes;
+};
+
+TEST_F(ThemeRequestsTest, AStandUpIsRefusedAndTheCharacterStaysDead)
+{
+    Speaker& fallen = Join(801, 1, u"Fallen");
+    {
+        cCSLock lock(mGame->Lock());
+        fallen.player->Character().SetLevel(20);
+        bool died = false;
+        fallen.player->Death().Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, fallen.player->GetHP(), died, false);
+        ASSERT_TRUE(died);
+    }
+    Say(fallen, Bytes(MsgPlayerByte{{NM_PLAYER, NM_PLAYER_RESURRECTION}, REVIVE_STAND}));
+    const auto answer = fallen.client->ReadMessage(NM_PLAYER, NM_PLAYER_RESURRECTION_RESULT);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(RecordAt<MsgResurrection>(*answer)->result, 1u);
+    cCSLock lock(mGame->Lock());
+    EXPECT_TRUE(fallen.player->GetStateDie());
+    EXPECT_EQ(fallen.player->GetHP(), 0u);
+}
+
+TEST_F(ThemeRequestsTest, OnlyAPlayerWhoseRoomIsGoneIsSentBackToTheField)
+{
+    Speaker& member = Join(802, 2, u"Member");
+    Speaker& left = Join(803, 3, u"Left");
+    {
+        cCSLock lock(mGame->Lock());
+        float x = 0.0f;
+        float y = 0.0f;
+        ASSERT_NE(mThemes->ThemeJoin(member.player, 7, 0, &x, &y), nullptr);
+        GetClientInfo(member.connection).themeRoomIdx = 7;
+        GetClientInfo(left.connection).themeRoomIdx = 9; // a room since closed
+    }
+    for (Speaker* speaker : {&member, &left})
+        Say(*speaker, Bytes(MsgHead{NM_THEME, NM_THEME_LEAVE_REQ}));
+    cCSLock lock(mGame->Lock());
+    EXPECT_FALSE(GetClientInfo(member.connection).request.returnChannel);
+    EXPECT_TRUE(GetClientInfo(left.connection).request.returnChannel);
+}
+} // namespace

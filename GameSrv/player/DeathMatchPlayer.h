@@ -1,0 +1,24 @@
+#pragma once
+// A character's part in a death match, over the player: leaving the match, its end, and the result's rewards.
+#include <cstdint>
+
+class cPlayer;
+
+class cDeathMatchPlayer
+{
+public:
+    explicit cDeathMatchPlayer(cPlayer& player) : mPlayer(player) {}
+
+    // Out of the match: no match index, the match's influences ended, HP and MP full.
+    void Out();
+    // Out, and told the match ended for him (NM_PVP 23); his sub-state waits for the move back.
+    void End();
+    // Every debuff ends.
+    void ClearDebuffs();
+    // The result's gains (each when not 0), the winner's or loser's influence and the force points, saved.
+    void Reward(std::uint32_t exp, std::uint32_t sxp, std::uint32_t money, std::uint32_t forcePoints,
+                std::uint32_t influence);
+
+private:
+    cPlayer& mPlayer;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// What the monsters ask of the theme and tutorial rooms: whether one more monster may be made in a room, and the
+// doors and portals that a monster's mode file ties to its fights and its death. A monster's map on those servers
+// is its room's number. The theme manager answers: building it installs it.
+#include <cstdint>
+
+#include "common/SingleInstance.h"
+
+class cModeAgent;
+
+class cThemeRoomPort : public cSingleInstance<cThemeRoomPort>
+{
+public:
+    // False refuses a monster about to be made on the map.
+    virtual bool AllowMonster(std::uint16_t map) = 0;
+    // The monster's combat began (its "shutdoor" doors shut) or ended (they open).
+    virtual void MonsterCombat(std::uint16_t map, const cModeAgent& agent, bool start) = 0;
+    // The monster died: its "death" doors, then its "shutdoor" doors open, and its "portal" entries open.
+    virtual void MonsterDied(std::uint16_t map, const cModeAgent& agent) = 0;
+
+protected:
+    cThemeRoomPort() = default;
+    ~cThemeRoomPort() = default;
+};
+
+#define THEMEROOMPORT cThemeRoomPort::GetInstance()
