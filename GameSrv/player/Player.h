@@ -100,6 +100,7 @@ class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
     friend class cItemPick;
     friend class cPlayerMonsterForm;
     friend class cFieldPvPPoints;
+    friend class cTarot;
 
 public:
     cPlayer();

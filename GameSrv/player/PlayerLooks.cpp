@@ -10,15 +10,6 @@
 #include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/influence/SkillInfluences.h"
 
-namespace
-{
-
-bool Passed(std::uint32_t now, std::uint32_t time)
-{
-    return static_cast<std::int32_t>(now - time) >= 0;
-}
-} // namespace
-
 // The emote table is not built yet: an emote lasts until the next frame.
 std::uint32_t cPlayerLooks::ChangeLook(std::uint32_t emote)
 {
@@ -37,7 +28,8 @@ void cPlayerLooks::UpdateEmote(std::uint32_t now)
     PlayerExrInfo& exr = mPlayer->mExr;
     if (exr.emote == 0)
         return;
-    if (Passed(now, mEmoteEnd) || exr.state != eOBJECT_STATE_IDLE)
+    // Game time wraps: the end has come when it lies at most half the range behind.
+    if (static_cast<std::int32_t>(now - mEmoteEnd) >= 0 || exr.state != eOBJECT_STATE_IDLE)
     {
         exr.emote = 0;
         mEmoteEnd = 0;
@@ -58,6 +50,33 @@ void cPlayerLooks::SetLabel(const char16_t (&text)[LABEL_UNITS], std::uint32_t v
     notice.head.protocol = NM_PLAYER_LABEL_NOTICE;
     notice.word = mPlayer->GetObjectId();
     mPlayer->SendAroundExcept(&notice, sizeof(notice));
+}
+
+void cPlayerLooks::LoadFortune(const sFortuneSelectRecord& stored)
+{
+    PlayerExrInfo& exr = mPlayer->mExr;
+    std::memcpy(mFortuneDates, stored.times, sizeof(mFortuneDates));
+    std::memset(static_cast<void*>(exr.fortune), 0, sizeof(exr.fortune));
+    std::memcpy(static_cast<void*>(exr.fortune), stored.text, sizeof(stored.text));
+    exr.fortuneValue = stored.text[0] != 0 ? static_cast<std::uint32_t>(stored.value112) : 0;
+    if (exr.fortune[0] == 0)
+        return;
+    MsgPlayerLabel shown{{NM_PLAYER, NM_PLAYER_LABEL_RESULT}, 1, exr.fortuneValue, {}};
+    std::memcpy(shown.text, exr.fortune, sizeof(shown.text));
+    mPlayer->SendSelf(&shown, sizeof(shown));
+}
+
+sFortuneUpdateRecord cPlayerLooks::FortuneToSave(std::int32_t characterIdx) const
+{
+    const PlayerExrInfo& exr = mPlayer->mExr;
+    sFortuneUpdateRecord save{};
+    save.fortune.characterIdx = characterIdx;
+    std::memcpy(save.fortune.times, mFortuneDates, sizeof(mFortuneDates));
+    // The stored text keeps 12 units and its end.
+    std::memcpy(save.fortune.text, exr.fortune, sizeof(save.fortune.text) - sizeof(char16_t));
+    save.fortune.value112 = static_cast<std::int32_t>(exr.fortuneValue);
+    save.result = -1;
+    return save;
 }
 
 void cPlayerLooks::SetShownValue(std::uint32_t value)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GameSrv/db/TarotRecords.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 
 class cPlayer;
@@ -33,6 +34,11 @@ public:
     void ClearEmoteEnd() { mEmoteEnd = 0; }
     // The fortune label: answers the character (107) and tells the others (108).
     void SetLabel(const char16_t (&text)[LABEL_UNITS], std::uint32_t value);
+    // The stored fortune: the label (nobody sees him yet) and the five dates kept with it; a label is shown to him
+    // (107 with 1).
+    void LoadFortune(const sFortuneSelectRecord& stored);
+    // The fortune as the logout stores it.
+    sFortuneUpdateRecord FortuneToSave(std::int32_t characterIdx) const;
     // The value NM_PLAYER 86 sets, told to everyone in sight.
     void SetShownValue(std::uint32_t value);
     std::uint32_t GetShownValue() const { return mShownValue; }
@@ -63,4 +69,5 @@ private:
     std::uint32_t mEmoteEnd = 0; // game time: a float would lose the milliseconds after a few hours
     std::uint32_t mShownValue = 0;
     std::uint32_t mClientOptions = 0;
+    TIMESTAMP_STRUCT mFortuneDates[5]{};
 };

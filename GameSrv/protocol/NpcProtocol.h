@@ -83,6 +83,7 @@ enum eNpcTalkType : std::uint32_t
     NPCTALK_QUEST_START = 4,
     NPCTALK_QUEST_END = 5,
     NPCTALK_GUILD_CREATE = 6, // needs the NPC's guild function (3)
+    NPCTALK_TAROT = 8,        // needs the NPC's tarot function (5)
     NPCTALK_ITEM_AGENT = 9,
     NPCTALK_THEME = 10, // needs the NPC's theme function (7)
     NPCTALK_ENHANCE_RESET = 12, // needs the NPC's enhancement-reset function (12)

@@ -43,6 +43,7 @@ void sEntryRecords::Keep(const ReceivedFrame& frame)
     KeepRecord(frame, *head, NM_PLAYER, NM_PLAYER_DETAIL, detail);
     KeepRecord(frame, *head, NM_PLAYER, NM_PLAYER_MONEY, money);
     KeepRecord(frame, *head, NM_PLAYER, NM_PLAYER_WAREHOUSE_MONEY, warehouseMoney);
+    KeepRecord(frame, *head, NM_PLAYER, NM_PLAYER_LABEL_RESULT, fortune);
     if (head->category == NM_SKILL && head->protocol == NM_SKILL_INFLUENCE_LIST)
         influences = InfluenceList(frame);
     if (head->category == NM_PLAYER && head->protocol == NM_PLAYER_TITLE_LIST)

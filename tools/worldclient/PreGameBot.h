@@ -23,6 +23,7 @@ struct sEntryRecords
     std::optional<MsgMoneyNotice> money;          // the purse (NM_PLAYER 68), the last one passed
     std::optional<MsgMoneyNotice> warehouseMoney; // the warehouse money (NM_PLAYER 69), the last one passed
     std::optional<std::vector<std::uint32_t>> titles; // the owned titles (NM_PLAYER 94), the last list passed
+    std::optional<MsgPlayerLabel> fortune;            // the stored fortune (NM_PLAYER 107), if one came
     // The recipes of make-skill slot 1 and 2 with their cool times left (NM_MAKESKILL 0 and 1), the last lists passed.
     std::optional<std::vector<RecipeListEntry>> recipes[2];
 
@@ -78,6 +79,8 @@ public:
     const std::vector<InfluenceListEntry>& Influences() const { return mEntry.influences; }
     // The owned titles (NM_PLAYER 94) if the list came on the way into the world.
     const std::optional<std::vector<std::uint32_t>>& Titles() const { return mEntry.titles; }
+    // The stored fortune (NM_PLAYER 107) if it came on the way into the world.
+    const std::optional<MsgPlayerLabel>& Fortune() const { return mEntry.fortune; }
     // The recipe list of make-skill slot 0 or 1 if it came on the way into the world.
     const std::optional<std::vector<RecipeListEntry>>& Recipes(std::size_t slot) const { return mEntry.recipes[slot]; }
     // The purse and the warehouse money as the world entry told them (NM_PLAYER 68 and 69); nothing before.

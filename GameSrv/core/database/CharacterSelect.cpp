@@ -152,7 +152,7 @@ void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& 
     loads.skill = Post<SQL_GAME_PROCESS_SKILL_SELECT>(connection, load);
     loads.influence = Post<SQL_GAME_PROCESS_INFLUENCE_SELECT>(connection, load);
     loads.makeSkill = Post<SQL_GAME_PROCESS_MAKESKILL_SELECT>(connection, load);
-    // Fortunes keep nothing in the database yet: their load is not posted and the character enters without them.
+    loads.fortune = RequestFortuneSelect(connection, characterIdx);
     loads.themeUser = Post<SQL_GAME_PROCESS_THEME_USER_SELECT>(connection, load);
     loads.memberTrial = Post<SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT>(connection, trial);
     if (Word(session.gameInDb) != 0)

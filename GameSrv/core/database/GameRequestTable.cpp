@@ -134,11 +134,8 @@ std::span<const GameRequest> WaitingRequests()
         ServerRequest(SQL_GAME_PROCESS_THEME_WAVE_RESULT_INSERT),
         ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTY_WAVESELECT),
         ConnectionRequest(SQL_GAME_PROCESS_WAVE_RESULT_SELECT_TOP3),
-        // The selected character's loads.
-        LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
         // Items, mail, guilds, points and parties.
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
-        ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_AUTOPARTYWAVE_INSERT),
         ServerRequest(SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE),
     };

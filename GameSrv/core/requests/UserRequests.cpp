@@ -78,6 +78,8 @@ bool AddCheatHandlers(cHandlerTable& table, std::string& error);
 bool AddThemeHandlers(cHandlerTable& table, std::string& error);
 // NM_TELEPORTPORTAL 2: the portals inside an instance (PortalRequests.cpp).
 bool AddPortalHandlers(cHandlerTable& table, std::string& error);
+// NM_TAROT: the reader's stall, the NPC's and the self reading (TarotRequests.cpp).
+bool AddTarotHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -112,5 +114,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddQuestHandlers(table, error)
            && AddCheatHandlers(table, error)
            && AddThemeHandlers(table, error)
-           && AddPortalHandlers(table, error);
+           && AddPortalHandlers(table, error)
+           && AddTarotHandlers(table, error);
 }

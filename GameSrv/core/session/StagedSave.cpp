@@ -15,6 +15,7 @@
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/data/QuestManager.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/TarotRecords.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/PVPManager.h"
@@ -362,6 +363,8 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         });
     else if (done.fortuneData)
         Guarded(BitLine("fortuneData"), [&] {
+            Post<SQL_GAME_PROCESS_FORTUNE_UPDATE>(
+                connection, player.Looks().FortuneToSave(static_cast<std::int32_t>(client.characterIdx)));
             done.fortuneData = 0;
         });
     else if (done.inventoryCooltime)

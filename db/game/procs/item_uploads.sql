@@ -173,6 +173,7 @@ BEGIN
     SELECT IFNULL(MAX(idx), 0) + 1 INTO v_idx FROM TB_ITEM_TAROT;
     INSERT INTO TB_ITEM_TAROT (idx, c2, c3, c4, c5, c6, c7, c8)
     VALUES (v_idx, p1, p2, p3, p4, p5, p6, p7);
+    UPDATE TB_ITEM_DEFINE SET c6 = v_idx WHERE c11 = p1 AND c6 = 0;
     SET o_result = 0;
 END //
 
