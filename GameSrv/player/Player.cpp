@@ -269,6 +269,12 @@ void cPlayerMapChange::SetInstancedMode(bool in, std::uint16_t shownMap)
     mShownMap = shownMap;
 }
 
+void cPlayerMapChange::EnterInstance(std::uint16_t instance, std::uint16_t shownMap, float x, float y)
+{
+    SetInstancedMode(true, shownMap);
+    mPlayer.Character().SetLoginPosition(instance, x, y);
+}
+
 void cPlayerMapChange::SetReturnPosition(std::uint16_t map, float x, float y)
 {
     mReturnMap = map;

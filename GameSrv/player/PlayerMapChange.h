@@ -69,6 +69,9 @@ public:
     std::uint8_t GetThemeKind() const { return mThemeKind; }
     // The instanced room: while set, saves keep the return position (or, in the tutorial, the shown map).
     void SetInstancedMode(bool in, std::uint16_t shownMap);
+    // A character arriving in an instance (a theme room, a death match) stands on the instance number as its map,
+    // so that the grid shows it only to those of the same instance, while the server map is the one shown.
+    void EnterInstance(std::uint16_t instance, std::uint16_t shownMap, float x, float y);
     void SetReturnPosition(std::uint16_t map, float x, float y);
     MapPoint GetReturnPosition() const { return {mReturnMap, mReturnX, mReturnY}; }
     bool IsInstancedMode() const { return mInstancedMode; }

@@ -13,8 +13,10 @@
 #include "GameSrv/protocol/InstanceGateProtocol.h"
 #include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/world/WorldSend.h"
 
 namespace
@@ -78,6 +80,9 @@ cBaseDeathMatch::cBaseDeathMatch(std::uint32_t mode, std::uint16_t id, const PvP
       mReadyDeadline(now + READY_WAIT_MS)
 {
     mGates.LoadDoors(static_cast<std::uint16_t>(mode));
+    // The waiting room's NPCs stand in the match's instance only.
+    if (cPVPManager* pvp = PVPMANAGER; pvp == nullptr || !mNpcs.Place(0, id, pvp->GetObjectIds()))
+        cServerLog::WriteLog("cBaseDeathMatch::Init pNpcRegenMap != NULL");
 }
 
 std::uint32_t cBaseDeathMatch::LevelValue(std::uint32_t index) const
@@ -166,6 +171,39 @@ void cBaseDeathMatch::SendEntry(cPlayer& player, std::uint64_t now)
     mGates.SendObstructionList(player);
     mGates.SendPortalLists(player);
     SendRemainTime(player, now);
+    if (side < PVP_TEAMS)
+        JoinTeamParty(player, side);
+}
+
+void cBaseDeathMatch::JoinTeamParty(const cPlayer& player, std::uint32_t team)
+{
+    cPartyManager* parties = PARTYMANAGER;
+    if (parties == nullptr)
+        return;
+    std::uint32_t& partyIdx = mTeams[team].party;
+    const cParty* party = parties->FindParty(partyIdx);
+    if (party == nullptr)
+    {
+        party = parties->CreatePvpParty();
+        if (party == nullptr)
+            return;
+        partyIdx = party->GetIndex();
+    }
+    else if (party->GetType() != ePARTY_TYPE_UNION_ONLYPVP)
+    {
+        cServerLog::WriteLog("mpPartyManager::GetPartyType() : is Not ePARTY_TYPE_UNION_ONLYPVP");
+        return;
+    }
+    if (!parties->AddUser(partyIdx, player.GetCharacterIdx()))
+        cServerLog::WriteLog("mpPartyManager::AddUser : failed to find union(%d, %d)", partyIdx, player.GetObjectId());
+}
+
+void cBaseDeathMatch::LeaveTeamParty(std::uint32_t playerId, std::uint32_t team) const
+{
+    cPartyManager* parties = PARTYMANAGER;
+    if (parties != nullptr && team < PVP_TEAMS && mTeams[team].party != 0 &&
+        parties->PartyOf(playerId) == mTeams[team].party)
+        parties->Leave(playerId);
 }
 
 std::uint32_t cBaseDeathMatch::FightMs() const
@@ -198,6 +236,7 @@ void cBaseDeathMatch::OutMember(std::uint32_t playerId, std::uint32_t team, std:
         cServerLog::WriteLog(" cBaseDeathMatch::OutMember delete fail [%d] ", playerId);
         return;
     }
+    LeaveTeamParty(playerId, team);
     if (cPlayer* player = InWorld(playerId))
     {
         player->Death().PvPResurrection(false);
@@ -236,6 +275,7 @@ void cBaseDeathMatch::EndDMReq(std::uint32_t playerId, std::uint32_t team)
     if (cPlayer* player = InWorld(playerId))
         cDeathMatchPlayer(*player).End();
     mTeams[team].members.erase(playerId);
+    LeaveTeamParty(playerId, team);
 }
 
 std::uint32_t cBaseDeathMatch::KickVote(cPlayer& voter, cPlayer& target)
@@ -259,6 +299,7 @@ std::uint32_t cBaseDeathMatch::KickVote(cPlayer& voter, cPlayer& target)
         cDeathMatchPlayer(target).ClearDebuffs();
         cDeathMatchPlayer(target).End();
         mTeams[team].members.erase(target.GetObjectId());
+        LeaveTeamParty(target.GetObjectId(), team);
         const MsgHead kicked{NM_PVP, NM_PVP_KICKED};
         SendToPlayer(target, &kicked, sizeof(kicked));
         MsgPvPName notice{{NM_PVP, NM_PVP_KICKED_NOTICE}, {}};
@@ -314,6 +355,7 @@ void cBaseDeathMatch::ClearWaitingRoom()
             if (cPlayer* player = InWorld(id); player != nullptr && player->States().GetState() == eOBJECT_STATE_STOP &&
                                                player->States().GetStopState() == eSTOP_NPC_TALK)
                 player->States().ChangeState(eOBJECT_STATE_IDLE);
+    mNpcs.Remove();
 }
 
 void cBaseDeathMatch::StartFight(std::uint64_t now)
@@ -489,13 +531,15 @@ void cBaseDeathMatch::SendOut(std::uint32_t playerId) const
 
 bool cBaseDeathMatch::SendOutOneMember(std::uint64_t now)
 {
-    for (PvPTeam& team : mTeams)
+    for (std::uint32_t side = 0; side < PVP_TEAMS; ++side)
     {
+        PvPTeam& team = mTeams[side];
         if (team.members.empty())
             continue;
         const std::uint32_t id = team.members.begin()->first;
         team.members.erase(team.members.begin());
         SendOut(id);
+        LeaveTeamParty(id, side);
         mClosingDeadline = now + CLOSING_STEP_MS;
         return false;
     }
@@ -509,5 +553,8 @@ void cBaseDeathMatch::EndAllMembers()
         for (const auto& [id, member] : team.members)
             SendOut(id);
         team.members.clear();
+        if (cPartyManager* parties = PARTYMANAGER; parties != nullptr && team.party != 0)
+            parties->DissolvePvpParty(team.party);
+        team.party = 0;
     }
 }

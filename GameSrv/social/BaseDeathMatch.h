@@ -10,6 +10,7 @@
 
 #include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/world/InstanceGates.h"
+#include "GameSrv/world/InstanceNpcs.h"
 #include "GameSrv/world/PvPMatch.h"
 
 class cPlayer;
@@ -28,6 +29,7 @@ struct PvPMember
 struct PvPTeam
 {
     std::uint32_t score = 0;
+    std::uint32_t party = 0; // the team's PvP party, made when its first member enters the map
     std::map<std::uint32_t, PvPMember> members;
 };
 
@@ -78,9 +80,14 @@ public:
     std::int32_t GetState() const { return mState; }
     bool IsFighting() const { return mState == PVP_MATCH_FIGHT || mState == PVP_MATCH_FIGHT_LATE; }
     const PvPTeam& Team(std::uint32_t team) const { return mTeams[team]; }
+    // The waiting room's NPCs, there until the fight starts or the match is cancelled.
+    const std::vector<std::uint32_t>& WaitingRoomNpcs() const { return mNpcs.Ids(); }
+    // The team's party index; 0 for none or a spectator's team.
+    std::uint32_t GetTeamParty(std::uint32_t team) const { return team < PVP_TEAMS ? mTeams[team].party : 0; }
     cInstanceGates& Gates() { return mGates; }
 
-    // A member entering the map: his team's list, the closed doors, the open portals and the time left.
+    // A member entering the map: his team's list, the closed doors, the open portals and the time left; he joins
+    // his team's party, which the first of them makes.
     void SendEntry(cPlayer& player, std::uint64_t now);
     // A member asks to leave (NM_PVP 22).
     void EndDMReq(std::uint32_t playerId, std::uint32_t team);
@@ -124,15 +131,22 @@ protected:
     std::uint64_t mPhaseDeadline = 0;
     std::uint64_t mClosingDeadline = 0;
     cInstanceGates mGates{"cBaseDeathMatch"};
+    cInstanceNpcs mNpcs{{"cObjectManager::LoadNpcInfo pNpcRegenScript[%d] == NULL",
+                         "cBaseDeathMatch::Init pNpc == NULL[%d]", "cBaseDeathMatch::Init GRIDMANAGER->AddNpc == NULL[%d]",
+                         "cBaseDeathMatch::Ready() GRIDMANAGER->RemoveNpc( %d ) == false",
+                         "cBaseDeathMatch::Ready() OBJECTMANAGER->RemoveNpc( %d ) == false"}};
     std::vector<std::uint32_t> mAround; // reused by the team talk
 
 private:
     void Ready(std::uint64_t now);
-    // The waiting room closes: members still talking to its NPCs stand idle again.
+    // The waiting room closes: members still talking to its NPCs stand idle again, and the NPCs go.
     void ClearWaitingRoom();
     void StartFight(std::uint64_t now);
     void SendRemainTime(cPlayer& player, std::uint64_t now) const;
     std::uint32_t FightMs() const;
+    void JoinTeamParty(const cPlayer& player, std::uint32_t team);
+    // A member out of the match is out of its team's party too.
+    void LeaveTeamParty(std::uint32_t playerId, std::uint32_t team) const;
     // Takes a member out at the end: debuffs cleared, back to the field.
     void SendOut(std::uint32_t playerId) const;
     bool SendOutOneMember(std::uint64_t now);

@@ -77,7 +77,7 @@ void cDeathMatchObject::StoneProcess(std::uint64_t now)
         const float x = mArena->mValues[2 * team];
         const float y = mArena->mValues[2 * team + 1];
         const std::uint32_t monsterIdx = LevelValue(TEAM0_STONE_CLASS + team);
-        cMonster* monster = ai->StoneSummonMonRegen(static_cast<std::uint16_t>(mMode), x, y, monsterIdx, team);
+        cMonster* monster = ai->StoneSummonMonRegen(mId, x, y, monsterIdx, team);
         if (monster == nullptr)
         {
             cServerLog::WriteLog("cDeathMatchObject::StoneProcess pMonster == NULL[%d,%f,%f,%d,%f]", team,

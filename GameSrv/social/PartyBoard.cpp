@@ -271,6 +271,8 @@ void cPartyManager::JoinParty(cParty& party, std::uint32_t characterIdx)
         if (member != characterIdx && IsLocal(member))
             mHost->Send(member, &added, sizeof(added));
     });
+    if (party.GetType() == ePARTY_TYPE_UNION_ONLYPVP)
+        return;
     auto body = PartySyncRecord{{PSP_ADD_USER, party.GetIndex()}, record};
     mHost->Mirror(&body, sizeof(body));
 }

@@ -7,6 +7,7 @@
 
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ChatProtocol.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/GameThreadCheck.h"
 
 namespace
@@ -165,6 +166,38 @@ cParty* cPartyManager::LedParty(std::uint32_t leader, std::uint32_t& code)
         SetMember(leader, 0, ePARTY_STATE_NONE);
     code = party == nullptr ? PARTY_REFUSED : party->GetLeader() != leader ? PARTY_NOT_LEADER : PARTY_DONE;
     return code == PARTY_DONE ? party : nullptr;
+}
+
+cParty* cPartyManager::CreatePvpParty()
+{
+    auto party = std::make_unique<cParty>();
+    const std::uint32_t partyIdx = mPvpPartyIds.Alloc();
+    party->Setup(partyIdx, 0, 1, ePARTY_TYPE_UNION_ONLYPVP, mHost->Now() + 2 * PARTY_REFRESH_MS);
+    const auto [place, inserted] = mParties.emplace(partyIdx, std::move(party));
+    if (!inserted)
+    {
+        cServerLog::WriteLog("Error cPartyManager::CreatePvpParty : failed to insert party map");
+        return nullptr;
+    }
+    return place->second.get();
+}
+
+bool cPartyManager::AddUser(std::uint32_t partyIdx, std::uint32_t characterIdx)
+{
+    cParty* party = FindParty(partyIdx);
+    if (party == nullptr || !IsLocal(characterIdx) || party->IsMember(characterIdx) ||
+        party->GetCount() >= MAX_UNIONUSER)
+        return false;
+    if (party->GetCount() == 0)
+        party->SetLeader(characterIdx);
+    JoinParty(*party, characterIdx);
+    return true;
+}
+
+void cPartyManager::DissolvePvpParty(std::uint32_t partyIdx)
+{
+    if (cParty* party = FindParty(partyIdx); party != nullptr && party->GetType() == ePARTY_TYPE_UNION_ONLYPVP)
+        Dissolve(party);
 }
 
 void cPartyManager::DeleteParty(cParty* party)

@@ -11,6 +11,7 @@
 
 #include "GameSrv/db/PartyRecords.h"
 #include "GameSrv/social/PartySync.h"
+#include "GameSrv/world/IdAllocator.h"
 #include "GameSrv/world/Party.h"
 #include "GameSrv/world/PartyPort.h"
 #include "common/SingleInstance.h"
@@ -127,6 +128,14 @@ public:
     // The periodic work at `now`.
     void Run(std::uint64_t now);
 
+    // ---- The parties of the PvP teams: never mirrored, indexed from the manager's own id source ----
+    // A new empty party of a team; null (logged) when it cannot be.
+    cParty* CreatePvpParty();
+    // A character connected here joins the party; false when the party is missing or full.
+    bool AddUser(std::uint32_t partyIdx, std::uint32_t characterIdx);
+    // The party goes with the end of its match: its members here are told.
+    void DissolvePvpParty(std::uint32_t partyIdx);
+
     // Slots and type: a union's two slots exchanged, the party type changed (each by its leader).
     std::uint32_t MoveUser(std::uint32_t leader, std::uint32_t from, std::uint32_t to);
     std::uint32_t ChangePartyType(std::uint32_t leader, std::uint32_t type);
@@ -206,6 +215,7 @@ private:
     void ApplyMatchSync(cParty* party, const PartySyncHead& head, const char* body, std::uint32_t length);
 
     cPartyHost* mHost = nullptr;
+    cIdAllocator mPvpPartyIds;
     bool mActive = true;
     std::uint64_t mRefreshPeriod = PARTY_REFRESH_MS;
     std::unordered_map<std::uint32_t, std::unique_ptr<cParty>> mParties;

@@ -1,6 +1,5 @@
 #include "GameSrv/social/ThemeObject.h"
 
-#include "GameSrv/data/NPCScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InstanceGateProtocol.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
@@ -8,8 +7,6 @@
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
-#include "GameSrv/world/IdAllocator.h"
-#include "GameSrv/world/Npc.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
@@ -39,15 +36,7 @@ cThemeObject::cThemeObject(std::uint16_t serverMap, cIdAllocator& npcIds) : mSer
 cThemeObject::~cThemeObject()
 {
     cObjectManager* objects = OBJECTMANAGER;
-    cGridManager* grid = GRIDMANAGER;
-    for (std::uint32_t npcId : mNpcs)
-    {
-        cNpc* npc = objects != nullptr ? objects->GetNpc(npcId) : nullptr;
-        if (npc != nullptr && grid != nullptr && !grid->RemoveNpc(npc))
-            cServerLog::WriteLog("cTutorialObject::~cTutorialObject() GRIDMANAGER->RemoveNpc( %d ) == false", npcId);
-        if (objects != nullptr && !objects->RemoveNpc(npcId))
-            cServerLog::WriteLog("cTutorialObject::~cTutorialObject() OBJECTMANAGER->RemoveNpc( %d ) == false", npcId);
-    }
+    mNpcs.Remove();
     for (const auto& [regenId, monsterId] : mRegenSearch)
         if (cMonster* monster = objects != nullptr ? objects->GetMonster(monsterId) : nullptr)
         {
@@ -77,40 +66,8 @@ bool cThemeObject::Init(std::uint16_t roomId, std::uint8_t levelMode, bool withM
         return false;
     }
     mGates.LoadDoors(mServerMap);
-    PlaceNpcs();
+    mNpcs.Place(mLevelMode, mRoomId, mNpcIds);
     return true;
-}
-
-void cThemeObject::PlaceNpcs()
-{
-    const cNPCScript* npcs = NPCSCRIPT;
-    const NpcRegenSet* placements = npcs != nullptr ? npcs->GetRegenSet(mLevelMode) : nullptr;
-    cObjectManager* objects = OBJECTMANAGER;
-    cGridManager* grid = GRIDMANAGER;
-    if (placements == nullptr || objects == nullptr || grid == nullptr)
-        return;
-    for (const auto& [key, entry] : *placements)
-    {
-        if (entry == nullptr)
-        {
-            cServerLog::WriteLog("cTutorialObject::InitTheme regenData[%d] == NULL", key);
-            continue;
-        }
-        const std::uint32_t id = mNpcIds.Alloc();
-        cNpc* npc = objects->AddNpc(id, entry->mNpcNumber, mRoomId, entry->mX, entry->mY, entry->mDirection);
-        if (npc == nullptr)
-        {
-            cServerLog::WriteLog("cTutorialObject::InitTheme pNpc == NULL[%d]", key);
-            continue;
-        }
-        if (!grid->AddNpc(npc))
-        {
-            cServerLog::WriteLog("cTutorialObject::InitTheme GRIDMANAGER->AddNpc == NULL[%d]", key);
-            objects->RemoveNpc(id);
-            continue;
-        }
-        mNpcs.push_back(id);
-    }
 }
 
 void cThemeObject::Process(std::uint64_t clock)

@@ -9,10 +9,10 @@
 
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/InstanceGates.h"
+#include "GameSrv/world/InstanceNpcs.h"
 #include "GameSrv/world/monster/AIRegen.h"
 
 class cBaseObject;
-class cIdAllocator;
 
 // The map data's columns as the theme rooms read them: the lowest and highest level admitted, the member limit and
 // the item a player must carry to enter (0: none).
@@ -80,7 +80,6 @@ protected:
 
 private:
     void SendToMembers(const void* payload, std::size_t length) const;
-    void PlaceNpcs();
 
     std::uint16_t mServerMap;
     cIdAllocator& mNpcIds;
@@ -95,6 +94,9 @@ private:
     FamilyMap mFamilies;
     RegenSwitchStateMap mSwitches;
     RegenSearchMap mRegenSearch;
-    std::vector<std::uint32_t> mNpcs;
+    cInstanceNpcs mNpcs{{"cTutorialObject::InitTheme regenData[%d] == NULL", "cTutorialObject::InitTheme pNpc == NULL[%d]",
+                         "cTutorialObject::InitTheme GRIDMANAGER->AddNpc == NULL[%d]",
+                         "cTutorialObject::~cTutorialObject() GRIDMANAGER->RemoveNpc( %d ) == false",
+                         "cTutorialObject::~cTutorialObject() OBJECTMANAGER->RemoveNpc( %d ) == false"}};
     std::uint32_t mMonsterCount = 0;
 };

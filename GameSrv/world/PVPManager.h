@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/world/IdAllocator.h"
 #include "GameSrv/world/PvPMatch.h"
 #include "GameSrv/world/PvPSchedule.h"
 #include "common/SingleInstance.h"
@@ -113,6 +114,8 @@ public:
     const PvPMapRecord* GetArena() const { return mArena; }
     // The frame clock of the matches.
     std::uint64_t GetClock() const { return mClock; }
+    // The id source of the matches' waiting-room NPCs.
+    cIdAllocator& GetObjectIds() { return mObjectIds; }
 
 private:
     // Fails the start with the reason.
@@ -144,6 +147,7 @@ private:
     std::map<std::uint16_t, std::unique_ptr<cPvPMatch>> mMatches;
     std::vector<std::vector<std::uint16_t>> mBlockMatches;
     PvPMatchFactory mMatchFactory;
+    cIdAllocator mObjectIds;
 
     cLinkSends* mLinks = nullptr;
     cSQLPort* mPosts = nullptr;

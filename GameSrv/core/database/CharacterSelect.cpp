@@ -216,8 +216,17 @@ bool cGameProcess::JoinMatch(cPlayer& player)
     const std::uint16_t match = pvp != nullptr ? pvp->JoinDeathMatch(player, x, y) : 0;
     if (match == 0)
         return false;
-    player.Attack().SetPvPDMIdx(match == PVP_SPECTATOR ? 0 : match);
-    player.Character().SetLoginPosition(static_cast<std::uint16_t>(mInstanceChannel), x, y);
+    const auto arena = static_cast<std::uint16_t>(mInstanceChannel);
+    if (match == PVP_SPECTATOR)
+    {
+        player.Attack().SetPvPDMIdx(0);
+        player.Character().SetLoginPosition(arena, x, y);
+        return true;
+    }
+    // The match is an instance of the arena: its members see nobody of another match; saves keep the arena.
+    player.Attack().SetPvPDMIdx(match);
+    player.MapChange().SetReturnPosition(arena, x, y);
+    player.MapChange().EnterInstance(match, arena, x, y);
     return true;
 }
 

@@ -57,9 +57,8 @@ bool JoinRoom(std::uint32_t serverType, clientInfo& session, cPlayer& player, co
     const cWorldServices* game = WorldServices();
     const auto shownMap = static_cast<std::uint16_t>(game != nullptr ? game->GetInstanceChannel() : 0);
     player.MapChange().SetReturnPosition(back.mMap, back.mX, back.mY);
-    player.MapChange().SetInstancedMode(true, shownMap);
     player.MapChange().SetThemeRoom(room->GetRoomId(), room->GetMode());
-    player.Character().SetLoginPosition(room->GetRoomId(), x, y);
+    player.MapChange().EnterInstance(room->GetRoomId(), shownMap, x, y);
     return true;
 }
 

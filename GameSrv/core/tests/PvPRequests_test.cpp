@@ -296,6 +296,7 @@ TEST_F(PvPMatchRequestsTest, AStoneHitIsToldToItsTeamAndItsFallGivesTheOtherTeam
         cMonster* stone = OBJECTMANAGER->GetMonster(match->GetStone(0));
         ASSERT_NE(stone, nullptr);
         EXPECT_EQ(stone->GetPvPTeam(), 0u);
+        EXPECT_EQ(stone->GetMapIndex(), 1) << "the stone stands in its match's instance";
         stone->HPDamage(hitter, 500, nullptr, 0, 0);
         stone->HPDamage(hitter, 5000, nullptr, 0, 0);
         EXPECT_EQ(match->GetStone(0), 0u);

@@ -1,6 +1,6 @@
 // The stone-mode death match on the sample arena (map 101), stepped on the test's clock: joining, the timeline from
-// the waiting room to the closing, kills and their score, the winner rule with its result message, leaving and the
-// kick vote.
+// the waiting room to the closing, kills and their score, the marked player, the winner rule with its result
+// message, leaving and the kick vote, the teams' parties and the match's instance.
 #include "GameSrv/social/DeathMatchObject.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,11 @@
 #include "GameSrv/data/PvPScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InstanceGateProtocol.h"
+#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/social/PartyManager.h"
+#include "GameSrv/social/tests/PartyTestHost.h"
+#include "GameSrv/world/Npc.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/world/tests/SampleWorldTest.h"
 #include "GameSrv/world/tests/WorldTestObjects.h"
 
@@ -37,7 +42,14 @@ protected:
         // Money 50, EXP 10 % to winners and 5 % to losers, SXP 0; a kill scores 2, a marked kill 7; force 20 / 8.
         arena.mCharacters[LEVEL] = std::make_unique<PvPCharacterRecord>(
             PvPCharacterRecord{LEVEL, 50, 0, {10.0f, 5.0f, 0.0f, 0.0f}, {2, 7, 20, 8}});
+        parties.SetHost(&host);
+        parties.Init(PARTY_SERVER_PVP);
         match = std::make_unique<cDeathMatchObject>(1, &arena, block, T0);
+    }
+    void TearDown() override
+    {
+        match.reset();
+        tSampleWorldTest::TearDown();
     }
 
     cPlayer& Add(std::uint32_t id, std::uint8_t level = LEVEL)
@@ -45,6 +57,7 @@ protected:
         const std::u16string name = u"Bot" + std::u16string(1, static_cast<char16_t>(u'A' + id % 26));
         cPlayer* player = objects.AddPlayer(id, id, name.c_str(), 0, 0, "127.0.0.1");
         EXPECT_NE(player, nullptr);
+        host.Add(id, name.c_str());
         player->Character().SetLevel(level);
         player->Character().SetLoginPosition(101, 2000.0f, 6000.0f);
         player->InitGameIn();
@@ -79,6 +92,10 @@ protected:
         ASSERT_EQ(match->GetState(), PVP_MATCH_FIGHT);
     }
 
+    cPVPManager pvp;
+    cSkillManager skillManager;
+    FakeHost host;
+    cPartyManager parties;
     PvPMapRecord arena{};
     PvPBracketRecord block{1, 50, {TARGET, 0, 0, 2}};
     std::unique_ptr<cDeathMatchObject> match;
@@ -297,5 +314,99 @@ TEST_F(DeathMatchTest, FiveTeamMatesKickAMember)
     EXPECT_EQ(match->Team(0).members.count(target.GetObjectId()), 0u);
     EXPECT_EQ(target.Attack().GetPvPDMIdx(), 0u);
     EXPECT_EQ(match->KickVote(*team0[1], target), static_cast<std::uint32_t>(R::Refused)) << "no longer a member";
+}
+
+TEST_F(DeathMatchTest, AKillOfTheMarkedPlayerScoresFive)
+{
+    cPlayer& a = Add(1);
+    cPlayer& b = Add(2);
+    Join(a);
+    Join(b);
+    ToFight();
+    match->Process(FIGHT + 1);
+    ASSERT_EQ(To(b, NM_PVP, NM_PVP_MARKED).size(), 1u) << "the sample's mark influences put on";
+    EXPECT_EQ(Value(To(b, NM_PVP, NM_PVP_MARKED)[0]), 2u);
+    match->AddKillScore(1, 0, 2, 1, FIGHT + 2);
+    EXPECT_EQ(match->Team(0).score, 5u);
+    EXPECT_EQ(match->Team(0).members.at(1).markedKills, 1u);
+    EXPECT_EQ(match->Team(0).members.at(1).kills, 0u);
+    EXPECT_EQ(std::uint32_t{Kill(To(a, NM_PVP, NM_PVP_KILL_SCORE).back()).points}, 5u);
+    ASSERT_EQ(To(b, NM_PVP, NM_PVP_MARK_LOST).size(), 1u);
+    EXPECT_EQ(Value(To(a, NM_PVP, NM_PVP_MARK_KILLER)[0]), 1u);
+    // The next kill of b, no longer marked, scores one.
+    match->AddKillScore(1, 0, 2, 1, FIGHT + 3);
+    EXPECT_EQ(match->Team(0).score, 6u);
+}
+
+TEST_F(DeathMatchTest, EachTeamHasItsOwnPartyFromItsFirstMemberOnTheMapToTheMatchsEnd)
+{
+    cPlayer& a = Add(1);
+    cPlayer& b = Add(2);
+    cPlayer& c = Add(3);
+    for (cPlayer* player : {&a, &b, &c})
+        Join(*player);
+    EXPECT_EQ(match->GetTeamParty(0), 0u) << "made at map entry";
+    for (cPlayer* player : {&a, &b, &c})
+        match->SendEntry(*player, T0);
+    const std::uint32_t party0 = match->GetTeamParty(0);
+    const std::uint32_t party1 = match->GetTeamParty(1);
+    ASSERT_NE(party0, 0u);
+    ASSERT_NE(party1, 0u);
+    EXPECT_NE(party0, party1);
+    const cParty* team0 = parties.FindParty(party0);
+    ASSERT_NE(team0, nullptr);
+    EXPECT_EQ(team0->GetType(), std::uint32_t{ePARTY_TYPE_UNION_ONLYPVP});
+    EXPECT_EQ(team0->GetCount(), 2u);
+    EXPECT_EQ(team0->GetLeader(), 1u) << "the first on the map leads";
+    EXPECT_EQ(parties.PartyOf(3), party0);
+    EXPECT_EQ(parties.PartyOf(2), party1);
+    EXPECT_EQ(match->GetTeamParty(PVP_NOBODY), 0u);
+    EXPECT_TRUE(host.mirrored.empty()) << "a team's party stays on its server";
+    // A leaver leaves the party; the end dissolves what is left.
+    match->OutMember(3, 0, T0 + 1);
+    EXPECT_EQ(parties.PartyOf(3), 0u);
+    EXPECT_EQ(team0->GetCount(), 1u);
+    match->EndAllMembers();
+    EXPECT_EQ(parties.FindParty(party0), nullptr);
+    EXPECT_EQ(parties.FindParty(party1), nullptr);
+    EXPECT_EQ(parties.PartyOf(1), 0u);
+    EXPECT_TRUE(host.Got(1, NM_PARTY_DISSOLVED));
+}
+
+TEST_F(DeathMatchTest, TwoMatchesOnOneMapSeeNeitherTheOthersMembersNorItsWaitingRoom)
+{
+    cDeathMatchObject other(2, &arena, block, T0);
+    ASSERT_FALSE(match->WaitingRoomNpcs().empty());
+    ASSERT_EQ(other.WaitingRoomNpcs().size(), match->WaitingRoomNpcs().size());
+    // One member of each match at the same point of the arena.
+    std::vector<cPlayer*> members;
+    for (std::uint16_t id : {1, 2})
+    {
+        cPlayer* player = objects.AddPlayer(id, id, u"Member", 0, 0, "127.0.0.1");
+        ASSERT_NE(player, nullptr);
+        player->MapChange().EnterInstance(id, 101, 2000.0f, 6000.0f);
+        player->InitGameIn();
+        ASSERT_TRUE(grid.AddPlayer(player));
+        EXPECT_EQ(player->MapChange().GetFriendMapIndex(), 101) << "the arena is the map shown";
+        members.push_back(player);
+    }
+    std::vector<std::uint32_t> around;
+    grid.GetAroundPlayerList(members[0], around, true);
+    EXPECT_EQ(std::count(around.begin(), around.end(), 2u), 0);
+    for (const cDeathMatchObject* one : {match.get(), &other})
+        for (std::uint32_t npc : one->WaitingRoomNpcs())
+        {
+            ASSERT_NE(objects.GetNpc(npc), nullptr);
+            EXPECT_EQ(objects.GetNpc(npc)->GetMapIndex(), one->GetId());
+        }
+    // The fight closes the waiting room: its NPCs leave the world.
+    const std::vector<std::uint32_t> npcs = match->WaitingRoomNpcs();
+    Join(Add(3));
+    Join(Add(4));
+    ToFight();
+    EXPECT_TRUE(match->WaitingRoomNpcs().empty());
+    for (std::uint32_t npc : npcs)
+        EXPECT_EQ(objects.GetNpc(npc), nullptr);
+    EXPECT_FALSE(other.WaitingRoomNpcs().empty());
 }
 } // namespace
