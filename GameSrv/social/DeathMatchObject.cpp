@@ -6,6 +6,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/social/DeathMatch2Object.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/InfluencePort.h"
@@ -228,7 +229,11 @@ std::unique_ptr<cPvPMatch> MakeDeathMatch(std::uint16_t channel, std::uint16_t i
                                           std::uint64_t now)
 {
     const cPVPManager* pvp = PVPMANAGER;
-    if (channel != cDeathMatchObject::MODE || pvp == nullptr)
+    if (pvp == nullptr)
         return nullptr;
-    return std::make_unique<cDeathMatchObject>(id, pvp->GetArena(), block, now);
+    if (channel == cDeathMatchObject::MODE)
+        return std::make_unique<cDeathMatchObject>(id, pvp->GetArena(), block, now);
+    if (channel == cDeathMatch2Object::MODE)
+        return std::make_unique<cDeathMatch2Object>(id, pvp->GetArena(), block, now);
+    return nullptr;
 }
