@@ -405,6 +405,20 @@ void cBaseDeathMatch::DecideWinner(std::uint64_t now)
     DecideByKills();
 }
 
+bool cBaseDeathMatch::DecideByScore()
+{
+    const std::uint32_t target = LevelValue(BLOCK_TARGET);
+    const std::uint32_t s0 = mTeams[0].score;
+    const std::uint32_t s1 = mTeams[1].score;
+    if (s0 >= target || s1 >= target)
+        SetWinnerTeam(s0 >= target ? 0 : 1, ePvPWinKind::TargetScore);
+    else if (s0 != s1)
+        SetWinnerTeam(s0 > s1 ? 0 : 1, ePvPWinKind::HigherScore);
+    else
+        return false;
+    return true;
+}
+
 void cBaseDeathMatch::DecideByKills()
 {
     std::uint64_t sums[PVP_TEAMS] = {};

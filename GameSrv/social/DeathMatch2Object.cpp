@@ -20,10 +20,8 @@ constexpr std::uint64_t HOIST_BACK_MS = 10'000;
 constexpr std::uint64_t FLAG_POS_EVERY_MS = 1'000;
 constexpr std::uint32_t CARRIER_INFLUENCE = 100009;
 // The arena's gathering groups, under channel x 1,000 + these.
-constexpr std::uint32_t TEAM0_HOISTS = 1;
-constexpr std::uint32_t FLAGS = 3;
-// The level block's target score.
-constexpr std::uint32_t TARGET_SCORE = 0;
+constexpr std::uint32_t TEAM0_HOIST_GROUP = 1;
+constexpr std::uint32_t FLAG_GROUP = 3;
 
 cPlayer* FlagPlayer(std::uint32_t playerId)
 {
@@ -109,7 +107,7 @@ void cDeathMatch2Object::FightStep(std::uint64_t now)
 
 void cDeathMatch2Object::InitFlags(std::uint64_t now)
 {
-    const GatheringRegenGroup* group = Group(FLAGS);
+    const GatheringRegenGroup* group = Group(FLAG_GROUP);
     mFlags.assign(group != nullptr ? std::min(group->mPoints.size(), SLOTS) : 0, Flag{});
     for (std::size_t i = 0; i < mFlags.size(); ++i)
     {
@@ -122,7 +120,7 @@ void cDeathMatch2Object::UseHoist(std::uint64_t now)
 {
     for (std::uint32_t team = 0; team < PVP_TEAMS; ++team)
     {
-        const GatheringRegenGroup* group = Group(TEAM0_HOISTS + team);
+        const GatheringRegenGroup* group = Group(TEAM0_HOIST_GROUP + team);
         if (group == nullptr || group->mPoints.empty())
         {
             cServerLog::WriteLog(group == nullptr ? "cDeathMatch2Object::UseHoist() A flag point info NULL"
@@ -161,7 +159,7 @@ void cDeathMatch2Object::FlagProcess(std::uint64_t now)
         {
             flag.pending = false;
             flag.due = 0;
-            RegenNewFlag(i, now);
+            RegenFlag(i, nullptr, now);
         }
         if (now < flag.nextPos)
             continue;
@@ -183,31 +181,10 @@ void cDeathMatch2Object::Uncarry(Flag& flag)
     flag.holderTeam = PVP_NOBODY;
 }
 
-void cDeathMatch2Object::RegenNewFlag(std::size_t index, std::uint64_t now)
+void cDeathMatch2Object::RegenFlag(std::size_t index, const cBaseObject* fell, std::uint64_t now)
 {
     Flag& flag = mFlags[index];
-    if (flag.groundId != 0)
-        RemovePoint(flag.groundId);
-    flag.groundId = 0;
-    Uncarry(flag);
-    const GatheringRegenGroup* group = Group(FLAGS);
-    if (group == nullptr || group->mPoints.size() <= index)
-        cServerLog::WriteLog(group == nullptr ? "RegenNewFlag() : flag info NULL"
-                                              : "RegenNewFlag() : flag regen pos count 0");
-    else
-    {
-        const GatheringRegenPoint& at = *group->mPoints[index];
-        flag.groundId = Place(at.mGatheringId, at.mX, at.mY, at.mDirection, at.mValue);
-        if (flag.groundId == 0)
-            cServerLog::WriteLog("RegenNewFlag() : flag create fail");
-    }
-    SendFlagInfo(index, true, now);
-}
-
-void cDeathMatch2Object::RegenFlag(std::size_t index, float x, float y, std::uint64_t now)
-{
-    Flag& flag = mFlags[index];
-    if (flag.holder != 0 && flag.holderTeam < PVP_TEAMS)
+    if (fell != nullptr && flag.holder != 0 && flag.holderTeam < PVP_TEAMS)
     {
         const MsgPvPValue dropped{{NM_PVP, NM_PVP_FLAG_DROPPED}, flag.holder};
         TeamSend(flag.holderTeam, &dropped, sizeof(dropped));
@@ -216,18 +193,20 @@ void cDeathMatch2Object::RegenFlag(std::size_t index, float x, float y, std::uin
         RemovePoint(flag.groundId);
     flag.groundId = 0;
     Uncarry(flag);
-    const GatheringRegenGroup* group = Group(FLAGS);
+    const char* const op = fell != nullptr ? "RegenFlag()" : "RegenNewFlag()";
+    const GatheringRegenGroup* group = Group(FLAG_GROUP);
     if (group == nullptr || group->mPoints.size() <= index)
-        cServerLog::WriteLog(group == nullptr ? "RegenFlag() : flag info NULL"
-                                              : "RegenFlag() : flag regen pos count 0");
+        cServerLog::WriteLog(group == nullptr ? "%s : flag info NULL" : "%s : flag regen pos count 0", op);
     else
     {
         const GatheringRegenPoint& at = *group->mPoints[index];
+        const float x = fell != nullptr ? fell->GetX() : at.mX;
+        const float y = fell != nullptr ? fell->GetY() : at.mY;
         flag.groundId = Place(at.mGatheringId, x, y, at.mDirection, at.mValue);
         if (flag.groundId == 0)
-            cServerLog::WriteLog("RegenFlag() : flag create fail");
+            cServerLog::WriteLog("%s : flag create fail", op);
     }
-    SendFlagInfo(index, false, now);
+    SendFlagInfo(index, fell == nullptr, now);
 }
 
 void cDeathMatch2Object::DropFlag(std::size_t index, std::uint64_t now)
@@ -235,7 +214,7 @@ void cDeathMatch2Object::DropFlag(std::size_t index, std::uint64_t now)
     Flag& flag = mFlags[index];
     const cPlayer* holder = FlagPlayer(flag.holder);
     if (holder != nullptr && TeamOfMember(flag.holder) != PVP_NOBODY)
-        return RegenFlag(index, holder->GetX(), holder->GetY(), now);
+        return RegenFlag(index, holder, now);
     EnableNewGen(index, now);
     Uncarry(flag);
     SendFlagInfo(index, false, now);
@@ -352,7 +331,7 @@ bool cDeathMatch2Object::ChangeGatheringState(std::uint32_t gatheringId, std::ui
     MsgPvPFlagPlanted planted{scored, playerId};
     planted.scored.head.protocol = NM_PVP_FLAG_PLANTED;
     TeamSend(team, &planted, sizeof(planted));
-    if (scorers.score < LevelValue(TARGET_SCORE))
+    if (scorers.score < LevelValue(BLOCK_TARGET))
         EnableNewGen(index, now);
     else
         mEndRequest = true;
@@ -393,7 +372,7 @@ void cDeathMatch2Object::MemberLeft(std::uint32_t playerId, std::uint32_t team, 
             // Already out of the team: he drops it where he stands when he is still
             // here.
             if (const cPlayer* leaver = FlagPlayer(playerId))
-                RegenFlag(i, leaver->GetX(), leaver->GetY(), now);
+                RegenFlag(i, leaver, now);
             else
                 DropFlag(i, now);
         }
@@ -403,14 +382,9 @@ void cDeathMatch2Object::MemberLeft(std::uint32_t playerId, std::uint32_t team, 
 void cDeathMatch2Object::DecideWinner(std::uint64_t now)
 {
     StartResult(now);
-    const std::uint32_t target = LevelValue(TARGET_SCORE);
-    const std::uint32_t s0 = mTeams[0].score;
-    const std::uint32_t s1 = mTeams[1].score;
-    if (s0 >= target || s1 >= target)
-        SetWinnerTeam(s0 >= target ? 0 : 1, ePvPWinKind::TargetScore);
-    else if (s0 != s1)
-        SetWinnerTeam(s0 > s1 ? 0 : 1, ePvPWinKind::HigherScore);
-    else if (mFirstCapture < PVP_TEAMS)
+    if (DecideByScore())
+        return;
+    if (mFirstCapture < PVP_TEAMS)
         SetWinnerTeam(mFirstCapture, ePvPWinKind::FirstCapture);
     else
         DecideByKills();

@@ -63,10 +63,8 @@ private:
     // Hoists used up and due again stand anew (all of them the first time).
     void UseHoist(std::uint64_t now);
     void FlagProcess(std::uint64_t now);
-    // A flag appears anew at its own point.
-    void RegenNewFlag(std::size_t flag, std::uint64_t now);
-    // A carried flag falls at a point.
-    void RegenFlag(std::size_t flag, float x, float y, std::uint64_t now);
+    // A flag appears anew at its own point, or a carried one falls where its carrier `fell` stands.
+    void RegenFlag(std::size_t flag, const cBaseObject* fell, std::uint64_t now);
     // A carrier who left: the flag falls where he stands, or a new one comes when
     // he is gone.
     void DropFlag(std::size_t flag, std::uint64_t now);

@@ -212,14 +212,9 @@ void cDeathMatchObject::MemberLeft(std::uint32_t playerId, std::uint32_t team, s
 void cDeathMatchObject::DecideWinner(std::uint64_t now)
 {
     StartResult(now);
-    const std::uint32_t target = LevelValue(TARGET_SCORE);
-    const std::uint32_t s0 = mTeams[0].score;
-    const std::uint32_t s1 = mTeams[1].score;
-    if (s0 >= target || s1 >= target)
-        SetWinnerTeam(s0 >= target ? 0 : 1, ePvPWinKind::TargetScore);
-    else if (s0 != s1)
-        SetWinnerTeam(s0 > s1 ? 0 : 1, ePvPWinKind::HigherScore);
-    else if (mMarks[0].lost != mMarks[1].lost)
+    if (DecideByScore())
+        return;
+    if (mMarks[0].lost != mMarks[1].lost)
         SetWinnerTeam(mMarks[0].lost > mMarks[1].lost ? 0 : 1, ePvPWinKind::MarksLost);
     else
         DecideByKills();
