@@ -114,6 +114,8 @@ protected:
     std::uint32_t LevelValue(std::uint32_t index) const; // the level block's values: target score, stone classes, loser threshold
     static constexpr std::uint32_t BLOCK_TARGET = 0; // the level block's value of the target score
     PvPMember* FindMember(std::uint32_t playerId, std::uint32_t team);
+    // The player of that id when he is in the world.
+    static cPlayer* InWorld(std::uint32_t playerId);
 
     std::uint32_t mMode;
     std::uint16_t mId;

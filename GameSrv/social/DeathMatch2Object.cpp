@@ -23,13 +23,6 @@ constexpr std::uint32_t CARRIER_INFLUENCE = 100009;
 constexpr std::uint32_t TEAM0_HOIST_GROUP = 1;
 constexpr std::uint32_t FLAG_GROUP = 3;
 
-cPlayer* FlagPlayer(std::uint32_t playerId)
-{
-    const cObjectManager* objects = OBJECTMANAGER;
-    cPlayer* player = objects != nullptr ? objects->GetPlayer<cPlayer>(playerId) : nullptr;
-    return player != nullptr && player->IsGameIn() ? player : nullptr;
-}
-
 bool RemovePoint(std::uint32_t id)
 {
     cObjectManager* objects = OBJECTMANAGER;
@@ -175,7 +168,7 @@ void cDeathMatch2Object::FlagProcess(std::uint64_t now)
 void cDeathMatch2Object::Uncarry(Flag& flag)
 {
     cInfluencePort* skills = INFLUENCEPORT;
-    if (const cPlayer* holder = FlagPlayer(flag.holder); holder != nullptr && skills != nullptr)
+    if (const cPlayer* holder = InWorld(flag.holder); holder != nullptr && skills != nullptr)
         skills->Influences().DeleteInfluenceClassIdx(holder->GetObjectKey(), CARRIER_INFLUENCE);
     flag.holder = 0;
     flag.holderTeam = PVP_NOBODY;
@@ -212,7 +205,7 @@ void cDeathMatch2Object::RegenFlag(std::size_t index, const cBaseObject* fell, s
 void cDeathMatch2Object::DropFlag(std::size_t index, std::uint64_t now)
 {
     Flag& flag = mFlags[index];
-    const cPlayer* holder = FlagPlayer(flag.holder);
+    const cPlayer* holder = InWorld(flag.holder);
     if (holder != nullptr && TeamOfMember(flag.holder) != PVP_NOBODY)
         return RegenFlag(index, holder, now);
     EnableNewGen(index, now);
@@ -240,7 +233,7 @@ void cDeathMatch2Object::SendFlagPos(std::size_t index, std::uint64_t now)
     flag.nextPos = now + FLAG_POS_EVERY_MS;
     const cBaseObject* at = nullptr;
     if (flag.holder != 0)
-        at = FlagPlayer(flag.holder);
+        at = InWorld(flag.holder);
     else if (const cObjectManager* objects = OBJECTMANAGER; objects != nullptr && flag.groundId != 0)
         at = objects->GetGathering(flag.groundId);
     if (at == nullptr)
@@ -265,7 +258,7 @@ std::optional<bool> cDeathMatch2Object::CanGather(std::uint32_t gatheringId, std
     // Only the fighting members gather: a spectator's flag would belong to no
     // team.
     const std::uint32_t team = TeamOfMember(playerId);
-    if (!IsFighting() || team == PVP_NOBODY || FlagPlayer(playerId) == nullptr)
+    if (!IsFighting() || team == PVP_NOBODY || InWorld(playerId) == nullptr)
         return false;
     const bool carrying =
         std::any_of(mFlags.begin(), mFlags.end(), [&](const Flag& f) { return f.holder == playerId; });
@@ -290,7 +283,7 @@ bool cDeathMatch2Object::ChangeGatheringState(std::uint32_t gatheringId, std::ui
     // The point is gone whoever took it: a flag or hoist nobody may hold comes
     // back by the match's own times.
     const std::uint32_t team = TeamOfMember(playerId);
-    cPlayer* player = FlagPlayer(playerId);
+    cPlayer* player = InWorld(playerId);
     const bool over = mState >= PVP_MATCH_RESULT;
     if (ground != mFlags.end())
     {
@@ -371,7 +364,7 @@ void cDeathMatch2Object::MemberLeft(std::uint32_t playerId, std::uint32_t team, 
         {
             // Already out of the team: he drops it where he stands when he is still
             // here.
-            if (const cPlayer* leaver = FlagPlayer(playerId))
+            if (const cPlayer* leaver = InWorld(playerId))
                 RegenFlag(i, leaver, now);
             else
                 DropFlag(i, now);
