@@ -18,6 +18,7 @@
 #include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/ObjectState.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/world/WorldSend.h"
 
 namespace
@@ -135,6 +136,9 @@ eGatheringResult cPlayerGathering::Check(const cGathering& point)
     const float dx = mPlayer.GetX() - point.GetX(), dy = mPlayer.GetY() - point.GetY();
     if (mPlayer.GetMapIndex() != point.GetMapIndex() || dx * dx + dy * dy > point.GetReach())
         return eGatheringResult::Distance;
+    // A death match's flag or hoist serves only those its rules let gather it.
+    if (const cPVPManager* pvp = PVPMANAGER; pvp != nullptr && !pvp->CanGather(point, mPlayer))
+        return eGatheringResult::Refused;
     if (mPlayer.GetConditionState(CONDITION_SLEEP) != 0)
     {
         cServerLog::WriteLog("cGathering::AddGatherPlayer eODDITYTYPE_SLEEP %d,%d,%d", ServerKind(), characterIdx,
@@ -211,8 +215,11 @@ bool cPlayerGathering::End(const cGathering& point, bool won)
     const MsgGatheringEnd ended{{NM_GATHERING, won ? NM_GATHERING_WON : NM_GATHERING_LOST}, point.GetObjectId(),
                                 mPlayer.GetCharacterIdx()};
     SendToPlayersAround(mPlayer, false, &ended, sizeof(ended));
-    if (won)
-        TakeYield(point);
+    if (!won)
+        return true;
+    TakeYield(point);
+    if (cPVPManager* pvp = PVPMANAGER)
+        pvp->ChangeGatheringState(point, mPlayer);
     return true;
 }
 

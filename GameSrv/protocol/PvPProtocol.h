@@ -33,6 +33,11 @@
     X(NM_PVP_LEAVE_REQ, 22)                                                                                            \
     X(NM_PVP_MATCH_END, 23)                                                                                            \
     X(NM_PVP_BACK_TO_FIELD, 24)                                                                                        \
+    X(NM_PVP_FLAG_SCORED, 25) /* to the other team */                                                                  \
+    X(NM_PVP_FLAG_KILL, 26)                                                                                            \
+    X(NM_PVP_FLAG, 27)                                                                                                 \
+    X(NM_PVP_FLAG_POS, 28)                                                                                             \
+    X(NM_PVP_HOIST, 29)                                                                                                \
     X(NM_PVP_KICK_VOTE_REQ, 30) /* name -> 31 */                                                                       \
     X(NM_PVP_KICK_VOTE, 31) /* u32 code */                                                                             \
     X(NM_PVP_KICK_VOTED, 32) /* voter name */                                                                          \
@@ -41,6 +46,8 @@
     X(NM_PVP_STONE, 35)                                                                                                \
     X(NM_PVP_STONE_HP, 36) /* u32 hit points: to the stone's team */                                                   \
     X(NM_PVP_STONE_DESTROYED, 37)                                                                                      \
+    X(NM_PVP_FLAG_DROPPED, 38) /* u32 former holder: to his team */                                                    \
+    X(NM_PVP_FLAG_PLANTED, 39) /* to the scoring team */                                                               \
     X(NM_PVP_MAP_RESURRECTION_REQ, 40)                                                                                 \
     X(NM_PVP_POINT_LOST, 41)                                                                                           \
     X(NM_PVP_POINT_WON, 42)
@@ -150,6 +157,57 @@ struct MsgPvPStoneDestroyed
 };
 static_assert(sizeof(MsgPvPStoneDestroyed) == 11);
 
+// NM_PVP 25: a flag planted on a hoist (1 to 7 team 0's, 8 to 14 team 1's), told to the other team.
+struct MsgPvPFlagScored
+{
+    MsgHead head;
+    std::uint32_t flag;
+    std::uint32_t hoist;
+    std::uint8_t team; // the scoring team
+    std::uint32_t teamScore;
+};
+static_assert(sizeof(MsgPvPFlagScored) == 15);
+
+// NM_PVP 39: the same to the scoring team, with the player who planted it.
+struct MsgPvPFlagPlanted
+{
+    MsgPvPFlagScored scored;
+    std::uint32_t planterId;
+};
+static_assert(sizeof(MsgPvPFlagPlanted) == 19);
+
+// NM_PVP 26: a kill in the flag mode, told to each of the two teams with its own side.
+struct MsgPvPFlagKill
+{
+    MsgHead head;
+    std::uint8_t killerTeam;
+    std::uint32_t playerId;
+    std::uint32_t count; // the killer's kills, the victim's deaths
+};
+static_assert(sizeof(MsgPvPFlagKill) == 11);
+
+// NM_PVP 27: a flag appeared, was picked up or fell; its position follows in 28.
+struct MsgPvPFlag
+{
+    MsgHead head;
+    std::uint32_t flag;
+    std::uint32_t holderId; // 0 on the ground
+    float x;                // always 0
+    float y;
+    std::uint8_t appeared; // 1 for a new flag
+};
+static_assert(sizeof(MsgPvPFlag) == 19);
+
+// NM_PVP 28 (a flag's position, to the teams other than its holder's) and 29 (a hoist placed, to all).
+struct MsgPvPFlagPlace
+{
+    MsgHead head;
+    std::uint32_t number;
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgPvPFlagPlace) == 14);
+
 // The head of NM_PVP 20 and 21, followed by `count` x {u32 player id, u32 score}.
 struct MsgPvPResultHead
 {
@@ -172,6 +230,7 @@ enum class ePvPWinKind : std::uint8_t
     FirstScorer = 3,
     MoreKills = 4,
     Random = 5,
+    FirstCapture = 6, // equal flag scores: the team that planted first
     Forfeit = 8,
 };
 

@@ -34,13 +34,6 @@ constexpr std::uint32_t LOSER_INFLUENCE = 100007;
 // The level block's values.
 constexpr std::uint32_t LOSER_THRESHOLD = 3;
 
-cPlayer* InWorld(std::uint32_t playerId)
-{
-    const cObjectManager* objects = OBJECTMANAGER;
-    cPlayer* player = objects != nullptr ? objects->GetPlayer<cPlayer>(playerId) : nullptr;
-    return player != nullptr && player->IsGameIn() ? player : nullptr;
-}
-
 std::uint32_t TeamOf(const cPlayer& player)
 {
     return player.Character().GetExrInfo().pvpTeam;
@@ -73,6 +66,13 @@ std::uint32_t Percent(std::uint32_t base, float percent)
     return static_cast<std::uint32_t>(static_cast<double>(base) * static_cast<double>(percent) * 0.01);
 }
 } // namespace
+
+cPlayer* cBaseDeathMatch::InWorld(std::uint32_t playerId)
+{
+    const cObjectManager* objects = OBJECTMANAGER;
+    cPlayer* player = objects != nullptr ? objects->GetPlayer<cPlayer>(playerId) : nullptr;
+    return player != nullptr && player->IsGameIn() ? player : nullptr;
+}
 
 cBaseDeathMatch::cBaseDeathMatch(std::uint32_t mode, std::uint16_t id, const PvPMapRecord* arena,
                                  const PvPBracketRecord& block, std::uint64_t now)
@@ -445,6 +445,20 @@ void cBaseDeathMatch::DecideWinner(std::uint64_t now)
 {
     StartResult(now);
     DecideByKills();
+}
+
+bool cBaseDeathMatch::DecideByScore()
+{
+    const std::uint32_t target = LevelValue(BLOCK_TARGET);
+    const std::uint32_t s0 = mTeams[0].score;
+    const std::uint32_t s1 = mTeams[1].score;
+    if (s0 >= target || s1 >= target)
+        SetWinnerTeam(s0 >= target ? 0 : 1, ePvPWinKind::TargetScore);
+    else if (s0 != s1)
+        SetWinnerTeam(s0 > s1 ? 0 : 1, ePvPWinKind::HigherScore);
+    else
+        return false;
+    return true;
 }
 
 void cBaseDeathMatch::DecideByKills()

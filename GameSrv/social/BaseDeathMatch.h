@@ -106,6 +106,9 @@ protected:
     // The mode's steps after a member left.
     virtual void MemberLeft(std::uint32_t playerId, std::uint32_t team, std::uint64_t now);
     void DecideByKills();
+    // The score rules both modes test first: a team at the level block's target score wins (kind 0), else the higher
+    // team score (kind 1); false on equal scores below the target.
+    bool DecideByScore();
     void SetWinnerTeam(std::uint32_t winner, ePvPWinKind kind);
     // The decision starts the result's minute.
     void StartResult(std::uint64_t now);
@@ -116,7 +119,10 @@ protected:
     void TeamSend(std::uint32_t team, const void* body, std::size_t length, std::uint32_t except = 0) const;
     void AllSend(const void* body, std::size_t length) const;
     std::uint32_t LevelValue(std::uint32_t index) const; // the level block's values: target score, stone classes, loser threshold
+    static constexpr std::uint32_t BLOCK_TARGET = 0; // the level block's value of the target score
     PvPMember* FindMember(std::uint32_t playerId, std::uint32_t team);
+    // The player of that id when he is in the world.
+    static cPlayer* InWorld(std::uint32_t playerId);
 
     std::uint32_t mMode;
     std::uint16_t mId;

@@ -6,6 +6,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/social/DeathMatch2Object.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/InfluencePort.h"
@@ -211,14 +212,9 @@ void cDeathMatchObject::MemberLeft(std::uint32_t playerId, std::uint32_t team, s
 void cDeathMatchObject::DecideWinner(std::uint64_t now)
 {
     StartResult(now);
-    const std::uint32_t target = LevelValue(TARGET_SCORE);
-    const std::uint32_t s0 = mTeams[0].score;
-    const std::uint32_t s1 = mTeams[1].score;
-    if (s0 >= target || s1 >= target)
-        SetWinnerTeam(s0 >= target ? 0 : 1, ePvPWinKind::TargetScore);
-    else if (s0 != s1)
-        SetWinnerTeam(s0 > s1 ? 0 : 1, ePvPWinKind::HigherScore);
-    else if (mMarks[0].lost != mMarks[1].lost)
+    if (DecideByScore())
+        return;
+    if (mMarks[0].lost != mMarks[1].lost)
         SetWinnerTeam(mMarks[0].lost > mMarks[1].lost ? 0 : 1, ePvPWinKind::MarksLost);
     else
         DecideByKills();
@@ -228,7 +224,11 @@ std::unique_ptr<cPvPMatch> MakeDeathMatch(std::uint16_t channel, std::uint16_t i
                                           std::uint64_t now)
 {
     const cPVPManager* pvp = PVPMANAGER;
-    if (channel != cDeathMatchObject::MODE || pvp == nullptr)
+    if (pvp == nullptr)
         return nullptr;
-    return std::make_unique<cDeathMatchObject>(id, pvp->GetArena(), block, now);
+    if (channel == cDeathMatchObject::MODE)
+        return std::make_unique<cDeathMatchObject>(id, pvp->GetArena(), block, now);
+    if (channel == cDeathMatch2Object::MODE)
+        return std::make_unique<cDeathMatch2Object>(id, pvp->GetArena(), block, now);
+    return nullptr;
 }

@@ -51,6 +51,6 @@ private:
     std::array<Stone, PVP_TEAMS> mStones;
 };
 
-// The PvP manager's maker of matches: channel 101 plays stones; the flag mode of 102 is not built.
+// The PvP manager's maker of matches: channel 101 plays stones, 102 flags.
 std::unique_ptr<cPvPMatch> MakeDeathMatch(std::uint16_t channel, std::uint16_t id, const PvPBracketRecord& block,
                                           std::uint64_t now);

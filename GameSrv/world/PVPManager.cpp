@@ -325,6 +325,21 @@ void cPVPManager::StoneDestroyed(const cBaseObject& monster, std::uint32_t kille
             return;
 }
 
+bool cPVPManager::CanGather(const cBaseObject& point, const cBaseObject& player) const
+{
+    for (const auto& [id, match] : mMatches)
+        if (const std::optional<bool> may = match->CanGather(point.GetObjectId(), player.GetObjectId()))
+            return *may;
+    return true;
+}
+
+void cPVPManager::ChangeGatheringState(const cBaseObject& point, const cBaseObject& player)
+{
+    for (const auto& [id, match] : mMatches)
+        if (match->ChangeGatheringState(point.GetObjectId(), player.GetObjectId(), mClock))
+            return;
+}
+
 void cPVPManager::OutMemberById(std::uint32_t matchId, std::uint32_t playerId, std::uint32_t team)
 {
     if (cPvPMatch* match = GetPvPObject(matchId))

@@ -109,6 +109,10 @@ public:
     // A team's monster on the stone channel hurt (its hit points left) or destroyed: its match's stone, if any.
     void StoneHurt(const cBaseObject& monster, std::uint32_t hp) const;
     void StoneDestroyed(const cBaseObject& monster, std::uint32_t killerId);
+    // A gathering point a player would start at: false when a match owns it and refuses him.
+    bool CanGather(const cBaseObject& point, const cBaseObject& player) const;
+    // A player finished gathering a point: the match that owns it, if any, takes it.
+    void ChangeGatheringState(const cBaseObject& point, const cBaseObject& player);
     // The MapChangePos entry where team 0 or 1 starts; 0 for another team.
     std::uint32_t GetTeamStartPos(std::uint32_t team) const;
     const PvPMapRecord* GetArena() const { return mArena; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class cBaseObject;
 struct PvPBracketRecord;
@@ -26,6 +27,11 @@ public:
     // false when it is none of them.
     virtual bool StoneHurt(std::uint32_t monsterId, std::uint32_t hp) = 0;
     virtual bool StoneDestroyed(std::uint32_t monsterId, std::uint32_t killerId, std::uint64_t now) = 0;
+    // A gathering point that may be one of the match's flags or hoists: whether the player may gather it, none when
+    // the point is not the match's (the stone mode has none).
+    virtual std::optional<bool> CanGather(std::uint32_t, std::uint32_t) const { return std::nullopt; }
+    // The player finished gathering the point: false when it is not the match's.
+    virtual bool ChangeGatheringState(std::uint32_t, std::uint32_t, std::uint64_t) { return false; }
     // False when the segment crosses one of the match's closed doors.
     virtual bool IsPassable(float x1, float y1, float x2, float y2) const = 0;
     // One frame; true once the match is over and may be deleted.

@@ -2,17 +2,25 @@
 // server's notice and open status reached this server; a registration the database took puts the player on the ready
 // list, one it refused does not; the closing tells the ready list; the team message moves the drawn player of this
 // channel to the PvP server 10 ms after the one before him and tells the one left out; a portal taken on a field
-// server leads nowhere. On a PvP server a match member's portal, kick vote and leave reach his match.
+// server leads nowhere. On a PvP server a match member's portal, kick vote and leave reach his match. On the flag
+// channel a member gathers a flag and plants it on his own team's hoist for a point, never on the other team's nor
+// without a flag; a carrier killed or leaving drops the flag where he stands, for the other team to take, and one who
+// quits the match by his own request leaves a new flag to come; the target score ends the match, and equal scores go
+// to the team that planted first.
 #include <functional>
 #include <memory>
 
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/core/tests/PlayerResultFixture.h"
 #include "GameSrv/db/PvPRecords.h"
+#include "GameSrv/protocol/GatheringProtocol.h"
 #include "GameSrv/protocol/InstanceGateProtocol.h"
 #include "GameSrv/protocol/PvPProtocol.h"
+#include "GameSrv/social/DeathMatch2Object.h"
 #include "GameSrv/social/DeathMatchObject.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/Gathering.h"
+#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/PVPManager.h"
@@ -23,6 +31,8 @@ namespace
 // The stone-mode PvP server of server 1.
 constexpr std::uint16_t PVP_CHANNEL = 101;
 constexpr std::uint32_t PVP_ORIGIN = (1u << 16) | PVP_CHANNEL;
+constexpr std::uint16_t FLAG_CHANNEL = 102;
+constexpr std::uint32_t REFUSED = static_cast<std::uint32_t>(eGatheringResult::Refused);
 
 class PvPRequestsTest : public PlayerResultTest
 {
@@ -146,7 +156,7 @@ protected:
     PvPServerRequestsTest() { mChannel = PVP_CHANNEL; }
 };
 
-// The stone channel's manager with one match of the drawn players.
+// The PvP channel's manager (the stone channel's unless a test names another) with one match of the drawn players.
 class PvPMatchRequestsTest : public PvPServerRequestsTest
 {
 protected:
@@ -162,7 +172,7 @@ protected:
         }
         mPvP = std::make_unique<cPVPManager>();
         mPvP->UseMatchFactory(MakeDeathMatch);
-        ASSERT_TRUE(mPvP->Init(_E_ST_ID_PVP_, PVP_CHANNEL)) << mPvP->GetLoadError();
+        ASSERT_TRUE(mPvP->Init(_E_ST_ID_PVP_, static_cast<std::uint16_t>(mChannel))) << mPvP->GetLoadError();
     }
     void TearDown() override
     {
@@ -332,5 +342,223 @@ TEST_F(PvPMatchRequestsTest, TheClosedGatesHoldMembersBackUntilTheFight)
     EXPECT_EQ(move.CheckMove(2000.0f, 6000.0f, 4000.0f, 6000.0f), 2);
     west.player->Attack().SetPvPDMIdx(0);
     EXPECT_EQ(move.CheckMove(2000.0f, 6000.0f, 4000.0f, 6000.0f), 0) << "out of a match nothing bars him";
+}
+
+// The flag channel's match of four drawn players of level 20, two a team, on the arena's map.
+class PvPFlagTest : public PvPMatchRequestsTest
+{
+protected:
+    PvPFlagTest() { mChannel = FLAG_CHANNEL; }
+
+    // Match 1 up to its fight's first step.
+    void ToFight()
+    {
+        const char16_t* names[] = {u"Ann", u"Bob", u"Cid", u"Dan"};
+        for (std::uint32_t k = 0; k < 4; ++k)
+        {
+            Speaker& speaker = Join(860 + k, 60 + k, names[k]);
+            {
+                cCSLock lock(mGame->Lock());
+                // On the arena's map, where its flags and hoists stand.
+                ASSERT_TRUE(GRIDMANAGER->RemovePlayer(speaker.player));
+                speaker.player->Character().SetLoginPosition(FLAG_CHANNEL, 6000.0f, 6000.0f);
+                ASSERT_TRUE(GRIDMANAGER->AddPlayer(speaker.player));
+            }
+            mTeams[Drawn(speaker)].push_back(&speaker);
+        }
+        cCSLock lock(mGame->Lock());
+        mMatch = dynamic_cast<cDeathMatch2Object*>(mPvP->GetPvPObject(1));
+        ASSERT_NE(mMatch, nullptr);
+        mPvP->Process(150'000, 0); // the waiting room's end
+        mPvP->Process(30'000, 0);  // the fight's start
+        ASSERT_EQ(mMatch->GetState(), PVP_MATCH_FIGHT);
+        mPvP->Process(16, 0); // the hoists stand and the first flag appears
+        ASSERT_EQ(mMatch->Flags().size(), 3u);
+        ASSERT_EQ(mMatch->Hoists(0).size(), 2u);
+        ASSERT_EQ(mMatch->Hoists(1).size(), 2u);
+    }
+    void Step(std::uint32_t ms)
+    {
+        cCSLock lock(mGame->Lock());
+        mPvP->Process(ms, 0);
+    }
+    // The speaker gathers the point from beside it: the start's answer (0: he took it).
+    std::int64_t Gather(Speaker& speaker, std::uint32_t pointId)
+    {
+        cGathering* point = nullptr;
+        {
+            cCSLock lock(mGame->Lock());
+            point = OBJECTMANAGER->GetGathering(pointId);
+            if (point == nullptr)
+                return -2;
+            speaker.player->SetPosition(point->GetX(), point->GetY() + 50.0f);
+        }
+        Say(speaker, Bytes(MsgGatheringStartReq{{NM_GATHERING, NM_GATHERING_START_REQ}, pointId}));
+        const std::int64_t answer = RefusalOf(speaker, NM_GATHERING, NM_GATHERING_START_RESULT);
+        if (answer == 0)
+        {
+            cCSLock lock(mGame->Lock());
+            point->Update(0, ~std::uint32_t{0});
+        }
+        return answer;
+    }
+    std::uint32_t Flag0() const
+    {
+        cCSLock lock(mGame->Lock());
+        return mMatch->Flags()[0].groundId;
+    }
+    std::uint32_t Hoist(std::uint32_t team) const
+    {
+        cCSLock lock(mGame->Lock());
+        return mMatch->Hoists(team)[0].id;
+    }
+    // The speaker of the team takes flag 0 to his team's first hoist; both are back 10 s later.
+    void Plant(Speaker& speaker, std::uint32_t team)
+    {
+        ASSERT_EQ(Gather(speaker, Flag0()), 0);
+        ASSERT_EQ(Gather(speaker, Hoist(team)), 0);
+        Step(10'000);
+    }
+    static std::uint32_t Id(const Speaker& speaker) { return speaker.player->GetObjectId(); }
+
+    cDeathMatch2Object* mMatch = nullptr;
+    std::vector<Speaker*> mTeams[2];
+};
+
+TEST_F(PvPFlagTest, AMemberCarriesAFlagToHisOwnTeamsHoistForAPoint)
+{
+    ToFight();
+    Speaker& a = *mTeams[0][0];
+    Speaker& mate = *mTeams[0][1];
+    Speaker& b = *mTeams[1][0];
+    const auto hoist = a.client->ReadMessage(NM_PVP, NM_PVP_HOIST);
+    ASSERT_TRUE(hoist);
+    EXPECT_EQ(RecordAt<MsgPvPFlagPlace>(*hoist)->number, 1u);
+    const auto appeared = a.client->ReadMessage(NM_PVP, NM_PVP_FLAG);
+    ASSERT_TRUE(appeared);
+    EXPECT_EQ(RecordAt<MsgPvPFlag>(*appeared)->appeared, 1);
+    const auto pos = a.client->ReadMessage(NM_PVP, NM_PVP_FLAG_POS);
+    ASSERT_TRUE(pos);
+    EXPECT_EQ(RecordAt<MsgPvPFlagPlace>(*pos)->x, 6000.0f);
+    EXPECT_EQ(RecordAt<MsgPvPFlagPlace>(*pos)->y, 6000.0f);
+
+    EXPECT_EQ(Gather(a, Hoist(0)), REFUSED) << "no hoist without a flag";
+    ASSERT_EQ(Gather(a, Flag0()), 0);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(mMatch->Flags()[0].holder, Id(a));
+        EXPECT_EQ(mMatch->Flags()[0].groundId, 0u);
+    }
+    ASSERT_TRUE(b.client->ReadMessage(NM_PVP, NM_PVP_FLAG)) << "the flag appeared";
+    const auto taken = b.client->ReadMessage(NM_PVP, NM_PVP_FLAG);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(RecordAt<MsgPvPFlag>(*taken)->holderId, Id(a));
+    EXPECT_EQ(Gather(a, Hoist(1)), REFUSED) << "not the other team's hoist";
+    ASSERT_EQ(Gather(a, Hoist(0)), 0);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(mMatch->Team(0).score, 1u);
+        EXPECT_EQ(mMatch->Team(1).score, 0u);
+        EXPECT_EQ(mMatch->GetFirstCapture(), 0u);
+        EXPECT_EQ(mMatch->Flags()[0].holder, 0u);
+        EXPECT_TRUE(mMatch->Flags()[0].pending) << "a new flag in 10 s";
+        EXPECT_EQ(mMatch->Hoists(0)[0].id, 0u) << "the hoist is used up";
+    }
+    const auto planted = mate.client->ReadMessage(NM_PVP, NM_PVP_FLAG_PLANTED);
+    ASSERT_TRUE(planted);
+    EXPECT_EQ(RecordAt<MsgPvPFlagPlanted>(*planted)->scored.flag, 0u);
+    EXPECT_EQ(RecordAt<MsgPvPFlagPlanted>(*planted)->scored.hoist, 1u);
+    EXPECT_EQ(RecordAt<MsgPvPFlagPlanted>(*planted)->scored.teamScore, 1u);
+    EXPECT_EQ(RecordAt<MsgPvPFlagPlanted>(*planted)->planterId, Id(a));
+    const auto scored = b.client->ReadMessage(NM_PVP, NM_PVP_FLAG_SCORED);
+    ASSERT_TRUE(scored);
+    EXPECT_EQ(RecordAt<MsgPvPFlagScored>(*scored)->team, 0);
+    EXPECT_EQ(RecordAt<MsgPvPFlagScored>(*scored)->teamScore, 1u);
+}
+
+TEST_F(PvPFlagTest, AKilledCarrierDropsTheFlagWhereHeFellForTheOtherTeam)
+{
+    ToFight();
+    Speaker& a = *mTeams[0][0];
+    Speaker& mate = *mTeams[0][1];
+    Speaker& b = *mTeams[1][0];
+    ASSERT_EQ(Gather(a, Flag0()), 0);
+    {
+        cCSLock lock(mGame->Lock());
+        a.player->SetPosition(6500.0f, 6200.0f);
+        mPvP->MatchKill(1, *b.player, *a.player);
+        EXPECT_EQ(mMatch->Flags()[0].holder, 0u);
+        const cGathering* fallen = OBJECTMANAGER->GetGathering(mMatch->Flags()[0].groundId);
+        ASSERT_NE(fallen, nullptr);
+        EXPECT_EQ(fallen->GetX(), 6500.0f);
+        EXPECT_EQ(fallen->GetY(), 6200.0f);
+        EXPECT_EQ(mMatch->Team(1).score, 0u) << "kills give no team points";
+    }
+    const auto dropped = mate.client->ReadMessage(NM_PVP, NM_PVP_FLAG_DROPPED);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(RecordAt<MsgPvPValue>(*dropped)->value, Id(a));
+    const auto kill = b.client->ReadMessage(NM_PVP, NM_PVP_FLAG_KILL);
+    ASSERT_TRUE(kill);
+    EXPECT_EQ(RecordAt<MsgPvPFlagKill>(*kill)->killerTeam, 1);
+    EXPECT_EQ(RecordAt<MsgPvPFlagKill>(*kill)->playerId, Id(b));
+    EXPECT_EQ(RecordAt<MsgPvPFlagKill>(*kill)->count, 1u);
+    ASSERT_EQ(Gather(b, Flag0()), 0);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(mMatch->Flags()[0].holder, Id(b));
+        EXPECT_EQ(mMatch->Flags()[0].holderTeam, 1u);
+        // A carrier who leaves the server drops it where he stands.
+        b.player->SetPosition(5500.0f, 7000.0f);
+        mPvP->OutMemberById(1, Id(b), 1);
+        const cGathering* left = OBJECTMANAGER->GetGathering(mMatch->Flags()[0].groundId);
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->GetX(), 5500.0f);
+        EXPECT_EQ(mMatch->GetState(), PVP_MATCH_FIGHT) << "his team still has a member";
+    }
+    // One who quits the match by his own request while carrying it: a new flag comes instead.
+    ASSERT_EQ(Gather(mate, Flag0()), 0);
+    {
+        cCSLock lock(mGame->Lock());
+        mMatch->EndDMReq(Id(mate), 0);
+    }
+    Step(1'000);
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(mMatch->Flags()[0].holder, 0u);
+    EXPECT_EQ(mMatch->Flags()[0].groundId, 0u);
+    EXPECT_TRUE(mMatch->Flags()[0].pending);
+}
+
+TEST_F(PvPFlagTest, TheTargetScoreEndsTheMatch)
+{
+    ToFight();
+    for (int plant = 0; plant < 3; ++plant)
+        Plant(*mTeams[0][plant % 2], 0);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(mMatch->GetState(), PVP_MATCH_RESULT) << "the third flag reached the block's target of 3";
+        EXPECT_EQ(mMatch->Team(0).score, 3u);
+    }
+    const auto won = mTeams[0][1]->client->ReadMessage(NM_PVP, NM_PVP_WON);
+    ASSERT_TRUE(won);
+    EXPECT_EQ(RecordAt<MsgPvPResultHead>(*won)->kind, static_cast<std::uint8_t>(ePvPWinKind::TargetScore));
+    EXPECT_TRUE(mTeams[1][0]->client->ReadMessage(NM_PVP, NM_PVP_LOST));
+}
+
+TEST_F(PvPFlagTest, EqualScoresAtTheEndGoToTheTeamThatPlantedFirst)
+{
+    ToFight();
+    Plant(*mTeams[1][0], 1);
+    Plant(*mTeams[0][0], 0);
+    Step(300'000); // the first phase's end
+    Step(900'000); // the fight's end
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(mMatch->GetState(), PVP_MATCH_RESULT);
+        EXPECT_EQ(mMatch->Team(0).score, 1u);
+        EXPECT_EQ(mMatch->Team(1).score, 1u);
+    }
+    const auto won = mTeams[1][1]->client->ReadMessage(NM_PVP, NM_PVP_WON);
+    ASSERT_TRUE(won);
+    EXPECT_EQ(RecordAt<MsgPvPResultHead>(*won)->kind, static_cast<std::uint8_t>(ePvPWinKind::FirstCapture));
 }
 } // namespace

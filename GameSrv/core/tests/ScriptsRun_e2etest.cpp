@@ -32,9 +32,9 @@
 
 namespace
 {
-constexpr std::uint32_t RUN_CHANNELS[] = {1, 2, 101, 200, 501};
-constexpr const char* WORLD_SERVICES[] = {"GameServer1", "GameServer2", "PvPServer101", "ThemeServer200",
-                                          "TutorialServer501"};
+constexpr std::uint32_t RUN_CHANNELS[] = {1, 2, 101, 102, 200, 501};
+constexpr const char* WORLD_SERVICES[] = {"GameServer1",  "GameServer2",    "PvPServer101",
+                                          "PvPServer102", "ThemeServer200", "TutorialServer501"};
 
 // A UDP port p with p + 2 and p + 4 free too: the collector's, the login server's and the world servers' ports.
 std::uint16_t FreeLinkPorts()
