@@ -109,16 +109,15 @@ struct sThemeUserSelectRecord
     ThemeRoomRow rows[(SQL_REQUEST_BUFFER - 8) / sizeof(ThemeRoomRow)];
 };
 
-// 0x200D GP_THEME_GM_USER_SELECT
+// 0x200D GP_THEME_GM_USER_SELECT: the named character's ThemeRoomRow rows follow the record.
 struct sThemeGMUserSelectRecord
 {
     char16_t name[17];
     std::uint8_t unused34[2];
-    std::int32_t characterIdx;
+    std::int32_t characterIdx; // 0: no character of the name
     std::uint32_t count;
-    ThemeRoomRow rows[(SQL_REQUEST_BUFFER - 44) / sizeof(ThemeRoomRow)];
 };
-static_assert(offsetof(sThemeGMUserSelectRecord, characterIdx) == 36 && offsetof(sThemeGMUserSelectRecord, rows) == 44);
+static_assert(sizeof(sThemeGMUserSelectRecord) == 44 && offsetof(sThemeGMUserSelectRecord, characterIdx) == 36);
 
 // 0x2004 GP_THEME_USER_TEST and 0x2010 GP_THEME_WAVEUSER_TEST, then GP_THEME_ROOM_CHECK
 struct sThemeUserTestRecord
@@ -377,6 +376,8 @@ SQL_RECORD(SQL_GAME_PROCESS_THEME_ROOM_CHECK, sThemeUserTestRecord);
 SQL_RECORD(SQL_GAME_PROCESS_THEME_USER_INSERT, sThemeUserRecord);
 SQL_RECORD(SQL_GAME_PROCESS_THEME_PARTY_SELECT, sThemePartySelectRecord);
 SQL_RECORD(SQL_GAME_PROCESS_THEME_PARTYROOM_SELECT, sThemePartyRoomRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GM_THEME_USER_SELECT, sThemeGMUserSelectRecord);
+SQL_RECORD(SQL_GAME_PROCESS_THEME_USER_UPDATE, sThemeUserRecord);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE, sDropLimitUpdateRecord, 44);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, sItemDefineSelect, ITEM_DEFINE_SELECT_LENGTH);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_ABILITY_SELECT, sItemAbilitySelect, ITEM_ABILITY_SELECT_LENGTH);

@@ -290,7 +290,7 @@ std::vector<SQLRequest> RoomRequests()
          cSQLGameStmt::ThemePartyRoomSelect},
         {SQL_GAME_PROCESS_GM_THEME_USER_SELECT, "GP_THEME_GM_USER_SELECT",
          SQL_FIELDS(SQL_IN(GM, name), SQL_OUT(GM, characterIdx)), 0,
-         SQL_ROWS(GM, count, offsetof(GM, rows), ThemeRoomRow, kRoomColumns)},
+         SQL_ROWS(GM, count, sizeof(GM), ThemeRoomRow, kRoomColumns)},
         {SQL_GAME_PROCESS_THEME_WAVE_REWARD_INSERT, "GP_THEME_WAVE_REWARD_INSERT",
          SQL_FIELDS(SQL_IN(sThemeWaveRewardRecord, characterIdx), SQL_INOUT(TB_INVENTORY, idx),
                     SQL_IN(TB_INVENTORY, itemId), SQL_IN(TB_INVENTORY, count), SQL_IN(TB_INVENTORY, slot)),

@@ -53,6 +53,8 @@
     X(NM_CHEAT_BLOCK_LOG_FAIL, 44)                                                                                     \
     X(NM_CHEAT_CHANNEL_MOVE, 45) /* u16 channel -> 46 u32 code */                                                      \
     X(NM_CHEAT_CHANNEL_MOVE_DONE, 46)                                                                                  \
+    X(NM_CHEAT_ROOM_LIST, 47) /* no body -> 48 MsgCheatRoomListHead and n x u32 room number */                         \
+    X(NM_CHEAT_ROOM_LIST_DONE, 48)                                                                                     \
     X(NM_CHEAT_MAP, 49) /* MsgCheatMapReq -> 50 u32 code on refusal */                                                 \
     X(NM_CHEAT_MAP_FAIL, 50)                                                                                           \
     X(NM_CHEAT_TUTORIAL_MAP, 51) /* MsgCheatTeleportReq -> 52 u32 1 on refusal */                                      \
@@ -92,6 +94,8 @@
     X(NM_CHEAT_FORCE_POINT_FAIL, 87)                                                                                   \
     X(NM_CHEAT_INSPECT, 88) /* name -> 89 MsgCheatInspect, or u32 code */                                              \
     X(NM_CHEAT_INSPECT_DONE, 89)                                                                                       \
+    X(NM_CHEAT_THEME_USERS, 90) /* name -> 91 MsgCheatThemeUsersHead and its rows, or u32 code */                      \
+    X(NM_CHEAT_THEME_USERS_DONE, 91)                                                                                   \
     X(NM_CHEAT_THEME_RESET_REQ, 92) /* u32 character, u16, u8 -> 93 u32 code */                                        \
     X(NM_CHEAT_THEME_RESET, 93)                                                                                        \
     X(NM_CHEAT_THEME_RESET_DONE, 94)                                                                                   \
@@ -125,6 +129,7 @@ enum class eCheatRefusal : std::uint32_t
     NoTarget = 2,        // no such character
     ThemeNoTarget = 5,   // the theme reset's character is not here
     ThemeResetPending = 6,
+    NoThemeUser = 3, // the theme users' character has no theme record
 };
 
 // The force points' refusals (87).
@@ -509,6 +514,34 @@ struct MsgBlockLogEntry
     std::uint64_t until;
 };
 static_assert(sizeof(MsgBlockLogEntry) == 84);
+
+// NM_CHEAT 48: the rooms of this server, n x u32 room number after it.
+struct MsgCheatRoomListHead
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t count;
+};
+static_assert(sizeof(MsgCheatRoomListHead) == 10);
+
+// NM_CHEAT 91: a character's theme records, n rows after it.
+struct MsgCheatThemeUsersHead
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t characterIdx;
+    std::uint32_t count;
+};
+static_assert(sizeof(MsgCheatThemeUsersHead) == 14);
+struct MsgCheatThemeUserRow
+{
+    std::uint16_t themeChannel;
+    std::uint32_t roomKey; // channel << 16 | room
+    std::uint8_t mode;
+    std::uint64_t entered; // calendar seconds
+    std::uint64_t validThru;
+};
+static_assert(sizeof(MsgCheatThemeUserRow) == 23);
 
 // NM_CHEAT 94: the game master's theme reset done.
 struct MsgGMThemeResetDone

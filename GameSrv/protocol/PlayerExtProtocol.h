@@ -28,6 +28,7 @@
     X(NM_PLAYEREXT_CONDITION18, 15)                                                                                    \
     X(NM_PLAYEREXT_ENHANCED_RESET, 16) /* u32 NPC id, u16 item slot -> 17 */                                           \
     X(NM_PLAYEREXT_ENHANCED_RESET_RESULT, 17) /* u32 code; 0 with the wire record once stored */                       \
+    X(NM_PLAYEREXT_DOOR_PUSH, 18) /* MsgObjectPush: thrown out of a door shutting on him */                            \
     X(NM_PLAYEREXT_RUSH_STOP, 19)                                                                                      \
     X(NM_PLAYEREXT_OPTION_NOTICE, 20)                                                                                  \
     X(NM_PLAYEREXT_OUTLOOK_CHANGE, 21)                                                                                 \

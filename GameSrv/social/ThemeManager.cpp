@@ -1,6 +1,7 @@
 #include "GameSrv/social/ThemeManager.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/data/StageScript.h"
@@ -231,6 +232,14 @@ cThemeObject* cThemeManager::GetThemeObject(std::uint32_t roomId) const
     return found != mRooms.end() ? found->second.get() : nullptr;
 }
 
+std::vector<std::uint32_t> cThemeManager::RoomNumbers() const
+{
+    std::vector<std::uint32_t> ids;
+    for (const auto& [roomId, room] : mRooms)
+        ids.push_back(roomId);
+    return ids;
+}
+
 cThemeObject* cThemeManager::MakeRoom(std::unique_ptr<cThemeObject> room, std::uint16_t roomId,
                                       std::uint8_t levelMode, cPlayer& player, const char* who)
 {
@@ -372,7 +381,16 @@ eThemeReadyResult cThemeManager::ThemeReadyAccept(cPlayer& player, std::uint32_t
     }
     cGamePort member = cGamePort::ForMember(WorldServices(), player.GetConnectionKey());
     cSQLPort* posts = mPosts != nullptr ? mPosts : &member;
-    if (party != nullptr)
+    if (ValidRecord(player.GetObjectId(), static_cast<std::uint16_t>(themeChannel), levelMode, std::time(nullptr)))
+    {
+        sThemeUserRecord record{};
+        record.channelNo = static_cast<std::int16_t>(themeChannel);
+        record.mode = static_cast<std::int8_t>(levelMode);
+        record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
+        record.value = static_cast<std::int32_t>(ThemeMemberLimit(*map));
+        posts->Post<SQL_GAME_PROCESS_THEME_USER_UPDATE>(record);
+    }
+    else if (party != nullptr)
     {
         sThemePartyRoomRecord record{};
         record.channelNo = static_cast<std::int16_t>(themeChannel);
@@ -393,6 +411,29 @@ eThemeReadyResult cThemeManager::ThemeReadyAccept(cPlayer& player, std::uint32_t
     }
     player.States().StartRequestRejection(eREJECTION_THEME);
     return eThemeReadyResult::Done;
+}
+
+void cThemeManager::HoldRecords(std::uint32_t playerId, std::vector<ThemeRecordHeld> records)
+{
+    mHeld[playerId] = std::move(records);
+}
+
+const ThemeRecordHeld* cThemeManager::ValidRecord(std::uint32_t playerId, std::uint16_t channel, std::uint8_t mode,
+                                                  std::int64_t now)
+{
+    const auto held = mHeld.find(playerId);
+    if (held == mHeld.end())
+        return nullptr;
+    std::vector<ThemeRecordHeld>& records = held->second;
+    const auto found = std::find_if(records.begin(), records.end(), [&](const ThemeRecordHeld& record) {
+        return record.channel == channel && record.mode == mode;
+    });
+    if (found == records.end())
+        return nullptr;
+    if (found->validThru > now)
+        return &*found;
+    records.erase(found);
+    return nullptr;
 }
 
 void cThemeManager::SendThemeReadyResult(cPlayer& player, eThemeReadyResult result)

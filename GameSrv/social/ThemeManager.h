@@ -38,6 +38,15 @@ inline constexpr std::uint64_t THEME_RETRY_MS = 10'000;
 inline constexpr std::int16_t THEME_MAX_ROOMS = 4096;
 inline constexpr std::uint32_t TUTORIAL_CHANNEL_NO = 501;
 
+// A character's theme record as his server holds it: the room he has of a channel and level mode until its end.
+struct ThemeRecordHeld
+{
+    std::uint16_t channel;
+    std::uint8_t mode;
+    std::uint16_t room;
+    std::int64_t validThru; // calendar seconds
+};
+
 class cThemeManager : public cSingleInstance<cThemeManager>, public cThemeRoomPort
 {
 public:
@@ -70,6 +79,8 @@ public:
     // ---- rooms (theme and tutorial channels) ----
     cThemeObject* GetThemeObject(std::uint32_t roomId) const;
     std::size_t GetRoomCount() const { return mRooms.size(); }
+    // The ids of the rooms, in order.
+    std::vector<std::uint32_t> RoomNumbers() const;
     // A player arriving on a theme channel joins his room (made by the first of its members); null refuses him.
     // `x`, `y`: where he enters.
     cThemeObject* ThemeJoin(cPlayer* player, std::uint16_t roomId, std::uint8_t levelMode, float* x, float* y);
@@ -88,6 +99,10 @@ public:
                                 std::uint8_t status);
     // NM_THEME 3 with the result; the player is no longer waiting.
     void SendThemeReadyResult(cPlayer& player, eThemeReadyResult result);
+    // The player's theme records, loaded with his character; a ready accept for a record still valid takes its room
+    // again. Dropped when he leaves the server.
+    void HoldRecords(std::uint32_t playerId, std::vector<ThemeRecordHeld> records);
+    void ForgetRecords(std::uint32_t playerId) { mHeld.erase(playerId); }
     bool IsWaiting(std::uint32_t playerId) const { return mWaiting.count(playerId) != 0; }
     void EndWaiting(std::uint32_t playerId) { mWaiting.erase(playerId); }
 
@@ -103,6 +118,10 @@ private:
     cLinkSends* Links() const;
     cSQLPort* Posts();
     void ClearRooms();
+    // The player's record of the channel and level mode still valid at `now` (calendar seconds); one that has run
+    // out is dropped.
+    const ThemeRecordHeld* ValidRecord(std::uint32_t playerId, std::uint16_t channel, std::uint8_t mode,
+                                       std::int64_t now);
     // The room of a monster's map, on the servers that run rooms.
     cThemeObject* RoomOfMap(std::uint16_t map) const;
     // The new room placed in the map, or null (logged with `who`).
@@ -126,6 +145,7 @@ private:
     cIdAllocator mTutorialRoomIds;
     cIdAllocator mNpcIds;
     std::set<std::uint32_t> mWaiting;
+    std::map<std::uint32_t, std::vector<ThemeRecordHeld>> mHeld;
 
     cLinkSends* mLinks = nullptr;
     cSQLPort* mPosts = nullptr;

@@ -1,5 +1,6 @@
 #include "GameSrv/social/ThemeObject.h"
 
+#include "GameSrv/player/DoorKnockBack.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InstanceGateProtocol.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
@@ -151,6 +152,7 @@ void cThemeObject::CreateObstruction(std::uint32_t doorId)
         cServerLog::WriteLog("cThemeObject::CreateObstruction pDoor == NULL %d,%d,%d", doorId, mRoomId, mLevelMode);
         return;
     }
+    KnockBackMembers(*door);
     if (!mGates.AddDoor(doorId))
     {
         cServerLog::WriteLog("cThemeObject::CreateObstruction mObstructionMap.Insert == false %d,%d,%d", doorId,
@@ -159,6 +161,25 @@ void cThemeObject::CreateObstruction(std::uint32_t doorId)
     }
     const MsgGateId shut{{NM_OBSTRUCTION, NM_OBSTRUCTION_CLOSE}, doorId};
     SendToMembers(&shut, sizeof(shut));
+}
+
+void cThemeObject::KnockBackMembers(const DoorPosRecord& door) const
+{
+    cAIManager* ai = AIMANAGER;
+    for (std::uint32_t playerId : mMembers)
+    {
+        cPlayer* player = FindMember(playerId);
+        if (player == nullptr || !player->IsGameIn())
+        {
+            cServerLog::WriteLog("cThemeObject::CreateObstruction player not exist(%d,%d)", playerId, mRoomId);
+            continue;
+        }
+        const auto passable = [&](float x0, float y0, float x1, float y1) {
+            return mGates.IsPassable(x0, y0, x1, y1) && ai != nullptr &&
+                   ai->IsPossibleLine(player->GetMapIndex(), x0, y0, x1, y1, player->GetObjectKey());
+        };
+        cDoorKnockBack(*player).OutOf(door, passable);
+    }
 }
 
 void cThemeObject::DeleteObstruction(std::uint32_t doorId)

@@ -80,6 +80,8 @@ protected:
 
 private:
     void SendToMembers(const void* payload, std::size_t length) const;
+    // The members in the world standing in the door as it shuts are thrown out of it.
+    void KnockBackMembers(const DoorPosRecord& door) const;
 
     std::uint16_t mServerMap;
     cIdAllocator& mNpcIds;

@@ -302,6 +302,14 @@ cPvPMatch* cPVPManager::GetPvPObject(std::uint32_t matchId) const
     return found != mMatches.end() ? found->second.get() : nullptr;
 }
 
+std::vector<std::uint32_t> cPVPManager::RoomNumbers() const
+{
+    std::vector<std::uint32_t> ids;
+    for (const auto& [matchId, match] : mMatches)
+        ids.push_back(matchId);
+    return ids;
+}
+
 void cPVPManager::MatchKill(std::uint32_t matchId, const cBaseObject& killer, const cBaseObject& victim)
 {
     cPvPMatch* match = GetPvPObject(matchId);

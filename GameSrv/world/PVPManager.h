@@ -102,6 +102,8 @@ public:
     std::uint16_t JoinDeathMatch(cBaseObject& player, float& x, float& y);
     // The live match of that id, or null.
     cPvPMatch* GetPvPObject(std::uint32_t matchId) const;
+    // The ids of the live matches, in order.
+    std::vector<std::uint32_t> RoomNumbers() const;
     // A match member who left the server.
     void OutMemberById(std::uint32_t matchId, std::uint32_t playerId, std::uint32_t team);
     // A member of that match killed by another player.

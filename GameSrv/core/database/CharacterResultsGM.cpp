@@ -1,6 +1,6 @@
 // The game database's answers of the character's resets and of the game masters' character commands: the block
-// found at the selection, blocks and their log, the rename by a game master, the theme reset of a game master, and
-// the resets by item handed to the character.
+// found at the selection, blocks and their log, the rename by a game master, the theme reset of a game master, a
+// character's theme records for a game master, and the resets by item handed to the character.
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -11,6 +11,7 @@
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/CharacterResetRecords.h"
+#include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/CheatProtocol.h"
@@ -102,6 +103,46 @@ void BlockLogSelected(const sCharacterBlockLogRecord& record, const GameResult& 
     r.game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + rows * sizeof(MsgBlockLogEntry)));
 }
 
+// 0x200D: the named character's theme records (91), 2 without such a character, 3 without a record.
+void GMThemeUsersSelected(const sThemeGMUserSelectRecord& record, const GameResult& r)
+{
+    if (record.characterIdx == 0 && r.context.requestResult == 0)
+        cGameProcess::WriteLog("SQL_GAME_PROCESS_GM_THEME_USER_SELECT NAME(=%s), CHARACTER_IDX(=%d), ROWCOUNT(=%d)",
+                               NarrowName(reinterpret_cast<const char*>(record.name)).c_str(), record.characterIdx,
+                               record.count);
+    eCheatRefusal refusal = eCheatRefusal::Refused;
+    if (r.context.requestResult == 0)
+        refusal = record.characterIdx == 0 ? eCheatRefusal::NoTarget : eCheatRefusal::NoThemeUser;
+    if (r.context.requestResult != 0 || record.characterIdx == 0 || record.count == 0)
+    {
+        r.game.Sessions().SendResult(r.connection, NM_CHEAT, NM_CHEAT_THEME_USERS_DONE,
+                                     static_cast<std::uint32_t>(refusal));
+        return;
+    }
+    MsgRoot msg;
+    char* payload = r.game.Sessions().GetMsgRoot(msg, r.connection, NM_CHEAT, NM_CHEAT_THEME_USERS_DONE);
+    if (!payload)
+        return;
+    const std::uint32_t room = (msg.Room() - sizeof(MsgCheatThemeUsersHead)) / sizeof(MsgCheatThemeUserRow);
+    const std::uint32_t rows =
+        std::min(RowsHeld(r.context, sizeof(record), sizeof(ThemeRoomRow), record.count), room);
+    for (std::uint32_t i = 0; i < rows; ++i)
+    {
+        ThemeRoomRow row;
+        std::memcpy(&row, r.context.buffer + sizeof(record) + i * sizeof(row), sizeof(row));
+        const MsgCheatThemeUserRow entry{
+            static_cast<std::uint16_t>(row.channelNo),
+            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(row.channelNo)) << 16) |
+                static_cast<std::uint16_t>(row.roomIdx),
+            static_cast<std::uint8_t>(row.mode), CalendarSeconds(row.enterDate), CalendarSeconds(row.validThru)};
+        std::memcpy(payload + sizeof(MsgCheatThemeUsersHead) + i * sizeof(entry), &entry, sizeof(entry));
+    }
+    const MsgCheatThemeUsersHead head{{NM_CHEAT, NM_CHEAT_THEME_USERS_DONE}, 0,
+                                      static_cast<std::uint32_t>(record.characterIdx), rows};
+    std::memcpy(payload, &head, sizeof(head));
+    r.game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + rows * sizeof(MsgCheatThemeUserRow)));
+}
+
 void GMRenamed(const sCharacterGMNameRecord& record, const GameResult& r)
 {
     const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
@@ -189,6 +230,7 @@ GAME_RESULTS(
     ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_THEMERESET,
                       ItemChanged<sCharacterThemeResetRecord, &cPlayerResets::CbCharacterThemeReset>>(),
     MarkedRequest<SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET, GMThemeReset>(COMMONDB_GM_THEME_RESET),
+    ConnectionRequest<SQL_GAME_PROCESS_GM_THEME_USER_SELECT, GMThemeUsersSelected>(),
     ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE,
                       ItemChanged<sCharacterOutlookRecord, &cPlayerResets::CbCharacterOutlookChange>>(),
     ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE,

@@ -123,10 +123,7 @@ std::span<const GameRequest> WaitingRequests()
 {
     static constexpr GameRequest waiting[] = {
         // The rooms of the themes and waves.
-        LoadingRequest(SQL_GAME_PROCESS_THEME_USER_SELECT, 12),
-        ConnectionRequest(SQL_GAME_PROCESS_THEME_USER_UPDATE),
         ConnectionRequest(SQL_GAME_PROCESS_THEME_USER_SAVE),
-        ConnectionRequest(SQL_GAME_PROCESS_GM_THEME_USER_SELECT),
         ConnectionRequest(SQL_GAME_PROCESS_THEME_WAVE_REWARD_INSERT),
         ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTYWAVEROOM_SELECT),
         ServerRequest(SQL_GAME_PROCESS_THEME_WAVEUSER_TEST),

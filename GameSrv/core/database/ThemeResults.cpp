@@ -1,6 +1,7 @@
 // The theme rooms' database results. On a field server the entry chain: the party's theme records (NM_THEME 1),
 // the room the party holds or a new one, the player's entry in it and his move to the theme channel, or the
-// refusal (NM_THEME 3). On a theme server the room and level mode the arriving member was entered in.
+// refusal (NM_THEME 3), or the room of a record still valid taken again. On a theme server the room and level mode
+// the arriving member was entered in. On every server the character's theme records, loaded with him.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/PlayerOf.h"
@@ -12,6 +13,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ThemeProtocol.h"
 #include "GameSrv/services/ClientInfo.h"
+#include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/social/ThemeManager.h"
 #include "GameSrv/social/ThemeObject.h"
 
@@ -112,6 +114,24 @@ void RoomChecked(const sThemeUserTestRecord& record, const GameResult& r)
         PostUserInsert(r.game, connection, record.channelNo, record.mode, record.roomIdx, player->GetCharacterIdx());
 }
 
+// The player whose room is known goes to the theme channel, unless the channel's server is not known here.
+void MoveToTheme(std::int16_t channel, cPlayer* player, const GameResult& r)
+{
+    const ThemeChannelSlot* slot = r.game.Link().GetThemeChannelSlot(static_cast<std::uint16_t>(channel));
+    if (slot == nullptr || slot->originId == 0)
+    {
+        cGameProcess::WriteLog("%s pData[%d] != NULL", SQLCodeName(r.context.iParam), channel);
+        return Answer(player, eThemeReadyResult::Down);
+    }
+    r.game.RequestGameToGame(r.connection, slot->originId);
+    if (cThemeManager* themes = THEMEMANAGER; themes != nullptr && player != nullptr)
+    {
+        themes->EndWaiting(player->GetObjectId());
+        if (player->States().GetRequestRejection() == eREJECTION_THEME)
+            player->States().EndRequestRejection(eREJECTION_THEME);
+    }
+}
+
 // 0x2006: the player entered in the room goes to the theme channel.
 void UserInserted(const sThemeUserRecord& record, const GameResult& r)
 {
@@ -123,19 +143,37 @@ void UserInserted(const sThemeUserRecord& record, const GameResult& r)
                                    record.result, r.session->characterIdx);
         return Answer(player, record.result == 3 ? eThemeReadyResult::Taken : eThemeReadyResult::InsertRefused);
     }
-    const ThemeChannelSlot* slot = r.game.Link().GetThemeChannelSlot(static_cast<std::uint16_t>(record.channelNo));
-    if (slot == nullptr || slot->originId == 0)
-    {
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_THEME_USER_INSERT pData[%d] != NULL", record.channelNo);
-        return Answer(player, eThemeReadyResult::Down);
-    }
-    r.game.RequestGameToGame(r.connection, slot->originId);
-    if (cThemeManager* themes = THEMEMANAGER; themes != nullptr && player != nullptr)
-    {
-        themes->EndWaiting(player->GetObjectId());
-        if (player->States().GetRequestRejection() == eREJECTION_THEME)
-            player->States().EndRequestRejection(eREJECTION_THEME);
-    }
+    MoveToTheme(record.channelNo, player, r);
+}
+
+// 0x2008: the room of the player's still valid record is his again.
+void UserUpdated(const sThemeUserRecord& record, const GameResult& r)
+{
+    cPlayer* player = PlayerOf(r.session->characterIdx);
+    if (r.context.requestResult == 0 && record.roomIdx != 0 && record.result == 0)
+        return MoveToTheme(record.channelNo, player, r);
+    if (r.context.requestResult == 0 && record.result == 1)
+        return Answer(player, eThemeReadyResult::UpdateRefused);
+    if (r.context.requestResult == 0 && record.result == 2)
+        return Answer(player, eThemeReadyResult::Taken);
+    Answer(player, eThemeReadyResult::Down);
+}
+
+// 0x2007 with the character's loads: his theme records, held for his next theme entry.
+void UsersLoaded(const sCharacterLoadRecord& record, const GameResult& r)
+{
+    r.session->complete.themeUser = 1;
+    cPlayer* player = PlayerOf(r.session->characterIdx);
+    cThemeManager* themes = THEMEMANAGER;
+    if (player == nullptr || themes == nullptr)
+        return;
+    std::vector<ThemeRecordHeld> held;
+    if (r.context.requestResult == 0)
+        for (const ThemeRoomRow& row :
+             LoadedRows<ThemeRoomRow>(record, r.context, "SQL_GAME_PROCESS_THEME_USER_SELECT", UINT32_MAX))
+            held.push_back({static_cast<std::uint16_t>(row.channelNo), static_cast<std::uint8_t>(row.mode),
+                            static_cast<std::uint16_t>(row.roomIdx), CalendarSeconds(row.validThru)});
+    themes->HoldRecords(player->GetObjectId(), std::move(held));
 }
 
 // 0x2005 on a theme server: the room and level mode the arriving member was entered in.
@@ -171,6 +209,8 @@ GAME_RESULTS(gThemeResults, ConnectionRequest<SQL_GAME_PROCESS_THEME_PARTY_SELEC
              ConnectionRequest<SQL_GAME_PROCESS_THEME_PARTYROOM_SELECT, RoomChosen>(),
              ConnectionRequest<SQL_GAME_PROCESS_THEME_ROOM_CHECK, RoomChecked>(),
              ConnectionRequest<SQL_GAME_PROCESS_THEME_USER_INSERT, UserInserted>(),
+             ConnectionRequest<SQL_GAME_PROCESS_THEME_USER_UPDATE, UserUpdated>(),
+             LoadingRequest<SQL_GAME_PROCESS_THEME_USER_SELECT, UsersLoaded>(12),
              MarkedRequest<SQL_GAME_PROCESS_THEME_USER_CHECK, UserChecked>(COMMONDB_THEME_USER_CHECK),
              // The entry is gone at the logout from the theme server: nothing of it is left to save.
              MarkedRequest(SQL_GAME_PROCESS_THEME_USER_DELETE, COMMONDB_THEME_USER_DELETE,

@@ -1,23 +1,29 @@
 // A game master's commands on himself: rename, hiding, undying, the search of a character here, full vitals, moves
-// on his map and to other maps, money, monsters, force and PvP points and the move to a special channel. Every command
-// passed the category's game-master gate before it comes here.
+// on his map and to other maps, money, monsters, force and PvP points, the move to a special channel, the rooms of
+// this server and a character's theme records. Every command passed the category's game-master gate before it comes
+// here.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/core/requests/CheatCommon.h"
 #include "GameSrv/db/CharacterResetRecords.h"
+#include "GameSrv/db/GameRecords.h"
 #include "GameSrv/player/FieldPvPPoints.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerPurse.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/ThemeManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/ObjectState.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/world/WorldSend.h"
 
 namespace
@@ -147,6 +153,42 @@ HandlerOutcome CheatChannelMove(cGameProcess& game, const ClientRequest& request
     return true;
 }
 
+// NM_CHEAT 47 the rooms of this server: no body -> 48 u32 0, u32 n, n x u32 room: a PvP server's matches, a theme or
+// tutorial server's rooms, none on a field server
+HandlerOutcome CheatRoomList(cGameProcess& game, const ClientRequest& request, const MsgHead&)
+{
+    std::vector<std::uint32_t> rooms;
+    const cPVPManager* matches = PVPMANAGER;
+    const cThemeManager* themes = THEMEMANAGER;
+    const auto kind = game.GetServerType();
+    if (kind == _E_ST_ID_PVP_ && matches != nullptr)
+        rooms = matches->RoomNumbers();
+    else if ((kind == _E_ST_ID_THEME_ || kind == _E_ST_ID_TUTORIAL_) && themes != nullptr)
+        rooms = themes->RoomNumbers();
+    MsgRoot msg;
+    char* payload = game.Sessions().GetMsgRoot(msg, request.connection, NM_CHEAT, NM_CHEAT_ROOM_LIST_DONE);
+    if (payload == nullptr)
+        return true;
+    const auto count = static_cast<std::uint32_t>(
+        std::min<std::size_t>(rooms.size(), (msg.Room() - sizeof(MsgCheatRoomListHead)) / sizeof(std::uint32_t)));
+    const MsgCheatRoomListHead head{{NM_CHEAT, NM_CHEAT_ROOM_LIST_DONE}, 0, count};
+    std::memcpy(payload, &head, sizeof(head));
+    if (count > 0)
+        std::memcpy(payload + sizeof(head), rooms.data(), count * sizeof(std::uint32_t));
+    game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + count * sizeof(std::uint32_t)));
+    return true;
+}
+
+// NM_CHEAT 90 a character's theme records: name -> 91 from the answer; 91 u32 1 when not posted
+HandlerOutcome CheatThemeUsers(cGameProcess& game, const ClientRequest& request, const MsgCheatNameReq& message)
+{
+    sThemeGMUserSelectRecord record{};
+    std::memcpy(record.name, CheatName16(message.name).units, sizeof(record.name));
+    if (!game.Post<SQL_GAME_PROCESS_GM_THEME_USER_SELECT>(request.connection, record))
+        return Refuse(eCheatRefusal::Refused);
+    return true;
+}
+
 // NM_CHEAT 49 a map's first start position: u16 map at 6 -> 50 u32 1 when refused, 2 not on this server
 HandlerOutcome CheatMap(cGameProcess& game, const ClientRequest& request, const MsgCheatMapReq& message)
 {
@@ -272,6 +314,7 @@ constexpr HandlerRow CHEAT_ROWS[] = {
                            "NM_CHEAT 25 a map point: u16 map, f32 x, y -> 24, or NM_PLAYER 9 u32 1"),
     MakeRow<CheatChannelMove>(NM_CHEAT, NM_CHEAT_CHANNEL_MOVE, 0,
                               "NM_CHEAT 45 special channel: u16 channel -> 46 u32 code"),
+    MakeRow<CheatRoomList>(NM_CHEAT, NM_CHEAT_ROOM_LIST, 0, "NM_CHEAT 47 this server's rooms: no body -> 48 u32 0, n, rooms"),
     MakeRow<CheatMap>(NM_CHEAT, NM_CHEAT_MAP, 0, "NM_CHEAT 49 a map: u16 map at 6 -> 50 u32 code on refusal"),
     MakeRow<CheatTutorialMap>(NM_CHEAT, NM_CHEAT_TUTORIAL_MAP, 0,
                               "NM_CHEAT 51 a map point, tutorial way: u16 map, f32 x, y -> 52 u32 1 on refusal"),
@@ -286,6 +329,8 @@ constexpr HandlerRow CHEAT_ROWS[] = {
     MakeRow<CheatForcePoint>(NM_CHEAT, NM_CHEAT_FORCE_POINT, 0,
                              "NM_CHEAT 86 force points: u32 points -> NM_PLAYER 71, or 87 u32 code"),
     MakeRow<CheatGuildLevel>(NM_CHEAT, NM_CHEAT_GUILD_LEVEL_UP, 0, "NM_CHEAT 66 his guild's level: u8 levels -> 67 u32 code"),
+    MakeRow<CheatThemeUsers>(NM_CHEAT, NM_CHEAT_THEME_USERS, 0,
+                             "NM_CHEAT 90 a character's theme records: name -> 91 rows or u32 code"),
     MakeRow<CheatPvPPoint>(NM_CHEAT, NM_CHEAT_PVP_POINT, 0, "NM_CHEAT 101 PvP points: u32 1 to 9,999 -> 102 u32 code"),
 };
 } // namespace

@@ -24,6 +24,7 @@
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/PartyManager.h"
+#include "GameSrv/social/ThemeManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/net/ServerMessages.h"
@@ -382,6 +383,8 @@ void cGameProcess::LeaveTheme(PerSocketContext* connection)
 {
     clientInfo& client = Sessions().Session(connection);
     const bool deleted = mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_;
+    if (cThemeManager* themes = THEMEMANAGER)
+        themes->ForgetRecords(client.characterIdx);
     if (deleted)
         client.commonDb.themeUserDelete =
             PostThemeUserDelete(connection, static_cast<std::uint8_t>(client.themeMode));

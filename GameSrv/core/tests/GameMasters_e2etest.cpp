@@ -1,6 +1,7 @@
 // The game masters' commands through two real world servers: a player who is not a game master is cut off for a
-// command, the refusals of the commands answer their codes, money, items and a job change are stored, a timed event
-// added on one channel reaches a player on the other, and that player is kicked through his channel.
+// command, the refusals of the commands answer their codes, a field server lists no rooms, a character's theme
+// records are read from the database, money, items and a job change are stored, a timed event added on one channel
+// reaches a player on the other, and that player is kicked through his channel.
 #include <ctime>
 #include <string>
 
@@ -137,6 +138,39 @@ TEST_F(GameMastersRun, CommandsRefusalsStoresAndEventsAcrossChannels)
                WorldServerLogged("CHEAT NM_CHEAT::PROTOCOL(=30):MEMBER_IDX(=" + member + "):GM_IDX(=" + id +
                                  "):TARGET_IDX(=0)");
     })) << world.Console();
+
+    // A field server has no rooms. A character's theme records: 2 for nobody of the name, 3 without a record.
+    ASSERT_TRUE(client.Send(MsgHead{NM_CHEAT, NM_CHEAT_ROOM_LIST}));
+    const auto rooms = chat::AwaitFrame(client, NM_CHEAT, NM_CHEAT_ROOM_LIST_DONE);
+    ASSERT_TRUE(rooms) << world.Console();
+    ASSERT_EQ(rooms->payload.size(), sizeof(MsgCheatRoomListHead));
+    const std::uint32_t listed = RecordAt<MsgCheatRoomListHead>(*rooms)->count;
+    EXPECT_EQ(listed, 0u);
+    const std::string clearRecords = "DELETE FROM TB_THEME_USER WHERE character_idx = " + id;
+    ASSERT_TRUE(mGameDb.Run(clearRecords.c_str()));
+    ASSERT_TRUE(client.Send(Named(NM_CHEAT_THEME_USERS, nobody)));
+    EXPECT_EQ(Code(client, NM_CHEAT_THEME_USERS_DONE), 2);
+    ASSERT_TRUE(client.Send(Named(NM_CHEAT_THEME_USERS, TaggedName(u"Gm"))));
+    EXPECT_EQ(Code(client, NM_CHEAT_THEME_USERS_DONE), 3);
+    const std::string held = "INSERT INTO TB_THEME_USER (character_idx, channel_num, room_idx, mode, enter_date, "
+                             "valid_thru) VALUES (" + id + ", 202, 7, 1, '2026-01-02 03:04:05', '2026-01-03 03:04:05')";
+    ASSERT_TRUE(mGameDb.Run(held.c_str()));
+    ASSERT_TRUE(client.Send(Named(NM_CHEAT_THEME_USERS, TaggedName(u"Gm"))));
+    const auto users = chat::AwaitFrame(client, NM_CHEAT, NM_CHEAT_THEME_USERS_DONE);
+    ASSERT_TRUE(users) << world.Console();
+    ASSERT_EQ(users->payload.size(), sizeof(MsgCheatThemeUsersHead) + sizeof(MsgCheatThemeUserRow));
+    const MsgCheatThemeUsersHead head = *RecordAt<MsgCheatThemeUsersHead>(*users);
+    const MsgCheatThemeUserRow row = *RecordAt<MsgCheatThemeUserRow>(*users, sizeof(head));
+    EXPECT_EQ(std::to_string(head.result) + " " + std::to_string(head.characterIdx) + " " + std::to_string(head.count),
+              "0 " + id + " 1");
+    // Copies: the packed record's fields are not aligned.
+    const std::uint32_t channel = row.themeChannel, key = row.roomKey, mode = row.mode;
+    const std::uint64_t span = row.validThru - row.entered;
+    EXPECT_EQ(channel, 202u);
+    EXPECT_EQ(key, (202u << 16) | 7u);
+    EXPECT_EQ(mode, 1u);
+    EXPECT_EQ(span, 86'400u) << "the two times as calendar seconds";
+    ASSERT_TRUE(mGameDb.Run(clearRecords.c_str()));
 
     // Money and an item are stored; a debit and an amount past 1,000,000,000 are refused.
     const std::string money = "SELECT money FROM TB_CHARACTER WHERE character_idx = " + id;

@@ -1,10 +1,17 @@
 // A theme server's requests through the dispatcher: a dead character may not stand up where he lies and stays dead;
-// the way back to the field is open to a player whose room is gone and closed to a member of a room.
+// the way back to the field is open to a player whose room is gone and closed to a member of a room. The theme
+// records loaded with a character, and the answers when his still valid record's room is asked again.
+#include <cstring>
+#include <ctime>
 #include <memory>
+#include <string>
+
+#include "GameSrv/db/GameRecords.h"
 
 #include "GameSrv/core/tests/PlayerResultFixture.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/ThemeProtocol.h"
+#include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/social/ThemeManager.h"
 #include "GameSrv/social/ThemeObject.h"
 
@@ -69,5 +76,50 @@ TEST_F(ThemeRequestsTest, OnlyAPlayerWhoseRoomIsGoneIsSentBackToTheField)
     cCSLock lock(mGame->Lock());
     EXPECT_FALSE(GetClientInfo(member.connection).request.returnChannel);
     EXPECT_TRUE(GetClientInfo(left.connection).request.returnChannel);
+}
+
+TEST_F(ThemeRequestsTest, TheRecordsLoadedWithACharacterAreHeldAndTheRoomAskedAgainIsAnswered)
+{
+    Speaker& returner = Join(804, 4, u"Returner");
+    ThemeRoomRow row{};
+    row.channelNo = 200;
+    row.roomIdx = 5;
+    row.validThru = LocalTimestamp(std::time(nullptr) + 3'600);
+    {
+        cCSLock lock(mGame->Lock());
+        GetClientInfo(returner.connection).gameInDb.themeUser = 1;
+    }
+    Answer(returner, SQL_GAME_PROCESS_THEME_USER_SELECT, sCharacterLoadRecord{4, 1}, 0,
+           std::string(reinterpret_cast<const char*>(&row), sizeof(row)));
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_TRUE(GetClientInfo(returner.connection).complete.themeUser) << "saved at his logout";
+        returner.player->Character().SetLevel(20);
+        EXPECT_EQ(mThemes->ThemeReadyAccept(*returner.player, 200, 0, THEME_STATUS_OPEN), eThemeReadyResult::Done);
+    }
+    const auto asked = Posted(SQL_GAME_PROCESS_THEME_USER_UPDATE);
+    ASSERT_EQ(asked.size(), 1u) << "the held record's room, not a new one";
+    sThemeUserRecord update{};
+    std::memcpy(&update, asked.front()->buffer, sizeof(update));
+    EXPECT_EQ(update.characterIdx, 4);
+
+    struct Case
+    {
+        std::int16_t room;
+        std::int32_t result;
+        eThemeReadyResult answer;
+    } cases[] = {
+        {5, 1, eThemeReadyResult::UpdateRefused}, {5, 2, eThemeReadyResult::Taken}, {0, 0, eThemeReadyResult::Down}};
+    for (const Case& c : cases)
+    {
+        sThemeUserRecord answer{};
+        answer.channelNo = 200;
+        answer.roomIdx = c.room;
+        answer.characterIdx = 4;
+        answer.result = c.result;
+        Answer(returner, SQL_GAME_PROCESS_THEME_USER_UPDATE, answer);
+        EXPECT_EQ(ResultOf(returner, NM_THEME, NM_THEME_READY_RESULT), static_cast<std::int64_t>(c.answer))
+            << c.room << " " << c.result;
+    }
 }
 } // namespace

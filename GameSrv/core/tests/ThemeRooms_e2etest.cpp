@@ -1,6 +1,6 @@
 // Theme rooms and the tutorial on the real programs. A party of two on a field server asks the arena herald to
 // enter the theme channel once it is open, both land in one room of the Sunken Keep, where the keep's gate stands
-// closed; killing the keep's warden opens the gate and the hall portal to both (too far to be taken from the gate);
+// closed and which alone the theme server lists to the leader, a game master; killing the keep's warden opens the gate and the hall portal to both (too far to be taken from the gate);
 // as they leave, their room entries are gone. A new character chosen for the tutorial lands in a tutorial room and
 // leaves it for the field's start.
 #include <chrono>
@@ -13,6 +13,7 @@
 #include "GameSrv/core/tests/ContentEdits.h"
 #include "GameSrv/core/tests/PartyKit.h"
 #include "GameSrv/core/tests/WorldProgramsKit.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/InstanceGateProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/protocol/PartyProtocol.h"
@@ -65,7 +66,8 @@ protected:
         mChannel = 12;
         mOtherChannels = {THEME_CHANNEL};
         mLinkFromOwnAddress = true;
-        mAccountLevels = {{"a", 3}, {"b", 3}};
+        // The leader is a game master: he lists the theme server's rooms.
+        mAccountLevels = {{"a", 1}, {"b", 3}};
         // The keep holds only its warden, with one hit point, standing still north of the gate from the room's
         // first second on; players land on the gate's point itself; the blow always lands.
         mContentFiles["MonsterRegen200_0.txt"] =
@@ -215,6 +217,14 @@ TEST_F(ThemeRoomRun, APartyEntersOneRoomOpensItsGateByKillingItsWardenAndLeaves)
     };
     EXPECT_GT(roomOf(a.characterIdx), 0);
     EXPECT_EQ(roomOf(a.characterIdx), roomOf(b.characterIdx));
+    ASSERT_TRUE(Client(*leader).Send(MsgHead{NM_CHEAT, NM_CHEAT_ROOM_LIST}));
+    const auto rooms = chat::AwaitFrame(Client(*leader), NM_CHEAT, NM_CHEAT_ROOM_LIST_DONE);
+    ASSERT_TRUE(rooms) << World(1).Console();
+    ASSERT_EQ(rooms->payload.size(), sizeof(MsgCheatRoomListHead) + sizeof(std::uint32_t));
+    const std::uint32_t listed = RecordAt<MsgCheatRoomListHead>(*rooms)->count;
+    EXPECT_EQ(listed, 1u);
+    EXPECT_EQ(static_cast<long long>(*RecordAt<std::uint32_t>(*rooms, sizeof(MsgCheatRoomListHead))),
+              roomOf(a.characterIdx));
 
     // The warden falls to one blow: the gate and the hall portal open for both.
     ASSERT_TRUE(Client(*leader).Send(MsgSkillObjectRequest{{NM_SKILL, NM_SKILL_OBJECT_REQ}, KEEP_BLOW, 0, 1,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
@@ -278,6 +279,37 @@ TEST_F(ThemeManagerTest, TheLevelModeChosenOnAFieldServerIsCheckedBeforeItsRoomI
             EXPECT_EQ(asked->channelNo, 200);
             EXPECT_EQ(players[0].States().GetRequestRejection(), eREJECTION_THEME);
         }
+    }
+}
+
+TEST_F(ThemeManagerTest, ARecordStillValidTakesItsRoomAgainAndOneRunOutIsDropped)
+{
+    Start(_E_ST_ID_FIELD_, 1);
+    const std::int64_t calendar = std::time(nullptr);
+    struct Case
+    {
+        std::uint8_t heldMode;
+        std::int64_t validThru;
+        bool updated; // else the room check
+    } cases[] = {{0, calendar + 3'600, true}, {0, calendar - 60, false}, {1, calendar + 3'600, false}};
+    for (const Case& c : cases)
+    {
+        auto players = Players(1);
+        players[0].Character().SetLevel(20);
+        themes.HoldRecords(players[0].GetObjectId(), {{200, c.heldMode, 5, c.validThru}});
+        posts.posted.clear();
+        ASSERT_EQ(themes.ThemeReadyAccept(players[0], 200, 0, THEME_STATUS_OPEN), eThemeReadyResult::Done);
+        const auto update = posts.Last<SQL_GAME_PROCESS_THEME_USER_UPDATE>();
+        EXPECT_EQ(update.has_value(), c.updated) << c.validThru - calendar;
+        EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_THEME_ROOM_CHECK>().has_value(), !c.updated);
+        if (update)
+        {
+            EXPECT_EQ(update->channelNo, 200);
+            EXPECT_EQ(update->mode, 0);
+            EXPECT_EQ(update->characterIdx, 1);
+            EXPECT_EQ(update->value, 6) << "the map's member limit";
+        }
+        themes.ForgetRecords(players[0].GetObjectId());
     }
 }
 

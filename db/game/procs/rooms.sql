@@ -94,11 +94,14 @@ BEGIN
      WHERE character_idx = p_character AND channel_num = p_channel AND room_idx = p_room;
 END //
 
+-- The named character's index (0 when there is none) and its theme and wave room records.
 CREATE OR REPLACE PROCEDURE GP_THEME_GM_USER_SELECT(IN p_name VARCHAR(16), OUT p_character INT)
 BEGIN
-    -- Characters live in the character tables; without one of that name there is no index and no row.
+    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
     SET p_character = 0;
-    SELECT channel_num, room_idx, mode, enter_date, valid_thru FROM TB_THEME_USER WHERE FALSE;
+    SELECT character_idx INTO p_character FROM TB_CHARACTER WHERE name = p_name LIMIT 1;
+    SELECT channel_num, room_idx, mode, enter_date, valid_thru FROM TB_THEME_USER
+     WHERE character_idx = p_character ORDER BY channel_num;
 END //
 
 CREATE OR REPLACE PROCEDURE GP_THEME_USER_TEST(IN p_channel SMALLINT, IN p_mode TINYINT, IN p_value INT,
