@@ -64,10 +64,9 @@ std::uint32_t cDeathMatch2Object::Place(std::uint32_t gatheringIdx, float x, flo
     cGridManager* grid = GRIDMANAGER;
     if (objects == nullptr || grid == nullptr)
         return 0;
-    // No regen key: a used point is the match's to bring back, not the field
-    // regen's.
-    cGathering* point =
-        objects->AddGathering(0, gatheringIdx, static_cast<std::uint16_t>(mMode), x, y, direction, value);
+    // No regen key: a used point is the match's to bring back, not the field regen's. It stands on the match's
+    // instance, where its members stand, so that no other match sees it.
+    cGathering* point = objects->AddGathering(0, gatheringIdx, mId, x, y, direction, value);
     if (point == nullptr)
         return 0;
     if (!grid->AddGathering(point))

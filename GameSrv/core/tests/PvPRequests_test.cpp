@@ -359,9 +359,9 @@ protected:
             Speaker& speaker = Join(860 + k, 60 + k, names[k]);
             {
                 cCSLock lock(mGame->Lock());
-                // On the arena's map, where its flags and hoists stand.
+                // On the match's instance of the arena, where its flags and hoists stand.
                 ASSERT_TRUE(GRIDMANAGER->RemovePlayer(speaker.player));
-                speaker.player->Character().SetLoginPosition(FLAG_CHANNEL, 6000.0f, 6000.0f);
+                speaker.player->MapChange().EnterInstance(1, FLAG_CHANNEL, 6000.0f, 6000.0f);
                 ASSERT_TRUE(GRIDMANAGER->AddPlayer(speaker.player));
             }
             mTeams[Drawn(speaker)].push_back(&speaker);
