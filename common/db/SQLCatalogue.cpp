@@ -72,7 +72,7 @@ SQLRETURN RunOnceInTransaction(const SQLRequest& request, SQLJob& job)
 // transactions inserting into the same gap of an index can meet so however their procedures are written). It
 // runs again from the record it started with (its length on the way in), since its calls may have written their
 // outputs into it.
-constexpr int DEADLOCK_ATTEMPTS = 3;
+constexpr int DEADLOCK_ATTEMPTS = 5;
 
 SQLRETURN RunInTransaction(const SQLRequest& request, SQLJob& job)
 {

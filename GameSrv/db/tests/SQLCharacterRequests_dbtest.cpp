@@ -8,6 +8,7 @@
 // money in one transaction.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -72,7 +73,11 @@ protected:
         mOffset = offset;
         mGame.Statement().Reset();
         mGame.Statement().SetRecordCapacity(SQL_REQUEST_BUFFER);
-        return GameRequests().Run(mGame.Statement(), code, buffer.bytes.get(), mOffset);
+        const SQLRETURN result = GameRequests().Run(mGame.Statement(), code, buffer.bytes.get(), mOffset);
+        // What the database said, for a failure that only concurrent runs show.
+        if (const SQLDiagnostic said = mGame.Statement().ReadDiagnostic(); !SQL_SUCCEEDED(result) && said.present)
+            std::printf("0x%04X: %s %d %s\n", code, said.state, static_cast<int>(said.nativeError), said.message);
+        return result;
     }
     // One integer from a query.
     std::int64_t Query(const std::string& query)
