@@ -186,7 +186,8 @@ TEST_F(SQLCatalogueDbTest, ADeadlocksVictimRunsAgainFromItsRecordAndOtherFailure
         {0, "40001", 1, true},
         {1, "40001", 2, true},
         {2, "40001", 3, true},
-        {5, "40001", 3, false},
+        {4, "40001", 5, true},
+        {5, "40001", 5, false},
         {1, "45000", 1, false},
     };
     for (const auto& c : cases)

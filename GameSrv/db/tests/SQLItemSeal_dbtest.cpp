@@ -91,7 +91,8 @@ protected:
              std::to_string(character != 0 ? character : mCharacter) + ", 0, " + std::to_string(itemId) + ", " +
              std::to_string(slot) + ", " + std::to_string(count) + ", " + std::to_string(seal) + ")");
         TB_INVENTORY row{};
-        row.idx = static_cast<std::int32_t>(Query("SELECT MAX(inventory_idx) FROM TB_INVENTORY"));
+        // This connection's own insert: other runs insert rows at the same time.
+        row.idx = static_cast<std::int32_t>(Query("SELECT LAST_INSERT_ID()"));
         row.itemId = itemId;
         row.slot = slot;
         row.count = count;
