@@ -1,8 +1,11 @@
 #include "common/db/SQLCatalogue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 std::string SQLCallText(std::string_view procedure, std::size_t parameters)
@@ -87,6 +90,9 @@ SQLRETURN RunInTransaction(const SQLRequest& request, SQLJob& job)
         job.statement.ClearBindings();
         std::memcpy(job.record, start.data(), length);
         job.offset = startOffset;
+        // A pause of a random few milliseconds, longer each time, so that two victims do not meet again in step.
+        thread_local std::minstd_rand jitter{std::random_device{}()};
+        std::this_thread::sleep_for(std::chrono::milliseconds(jitter() % (8u * static_cast<unsigned>(attempt)) + 1));
     }
 }
 } // namespace

@@ -36,7 +36,9 @@ void cGameProcess::MemberChecked(PerSocketContext* connection, clientInfo& sessi
     const std::int32_t error = MemberCheckError(*this, connection, record, context);
     if (error != 0)
     {
-        // The client learns nothing; the member-out's answer closes the connection.
+        // The client learns nothing; the member-out's answer closes the connection. The operator learns why.
+        WriteLog("cGameProcess::MemberChecked LOGIN_IDX(=%d) MEMBER_IDX(=%d) refused (=%d)", record.loginIdx,
+                 record.memberIdx, error);
         const sMemberLogoutRecord out{record.loginIdx, record.memberIdx, error};
         PostRequest<SQL_GAME_PROCESS_MEMBER_OUT>(connection, out, COMMONDB_MEMBER_OUT);
         return;
