@@ -124,6 +124,8 @@ protected:
         insert.memberIdx = mMember;
         insert.result = -1;
         EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_INSERT, buffer, sizeof(insert))));
+        if (insert.characterIdx == 0) // a refusal some tests expect; printed for one that only concurrent runs show
+            std::printf("creation of %s for member %d refused: %d\n", name.c_str(), mMember, insert.result);
         mInsert = insert;
         return insert.characterIdx;
     }
