@@ -93,8 +93,7 @@ ThemeTimeRecord cThemeManager::GetThemeTime(std::uint32_t channel) const
 
 void cThemeManager::UseOutlets(cLinkSends* links, cSQLPort* posts, std::function<std::uint64_t()> clock)
 {
-    mLinks = links;
-    mPosts = posts;
+    mOutlets.Use(links, posts);
     mClock = std::move(clock);
 }
 
@@ -106,29 +105,11 @@ std::uint64_t cThemeManager::Now() const
     return game != nullptr ? game->GetWorldClock() : 0;
 }
 
-cLinkSends* cThemeManager::Links() const
-{
-    if (mLinks != nullptr)
-        return mLinks;
-    cWorldServices* game = WorldServices();
-    return game != nullptr ? &game->LinkSends() : nullptr;
-}
 
-cSQLPort* cThemeManager::Posts()
-{
-    if (mPosts != nullptr)
-        return mPosts;
-    cWorldServices* game = WorldServices();
-    if (game == nullptr)
-        return nullptr;
-    if (!mServerPort)
-        mServerPort = std::make_unique<cGamePort>(cGamePort::ForServer(game));
-    return mServerPort.get();
-}
 
 void cThemeManager::SendStatus(std::uint8_t status)
 {
-    if (cLinkSends* links = Links())
+    if (cLinkSends* links = mOutlets.Links())
         links->SendThemeStatus(status);
 }
 
@@ -140,7 +121,7 @@ bool cThemeManager::AskSchedule()
     record.fixTime = static_cast<std::int8_t>(hours.mFixTime);
     record.varTime = static_cast<std::int8_t>(hours.mVarTime);
     record.maxRoom = THEME_MAX_ROOMS;
-    cSQLPort* posts = Posts();
+    cSQLPort* posts = mOutlets.Posts();
     return posts != nullptr && posts->Post<SQL_GAME_PROCESS_THEME_CREATE>(record);
 }
 
@@ -351,7 +332,7 @@ eThemeReadyResult cThemeManager::ThemeEntryRequest(cPlayer& player, std::uint32_
         record.characters[record.count++] = player.GetCharacterIdx();
     mWaiting.insert(player.GetObjectId());
     cGamePort member = cGamePort::ForMember(WorldServices(), player.GetConnectionKey());
-    cSQLPort* posts = mPosts != nullptr ? mPosts : &member;
+    cSQLPort* posts = mOutlets.GivenPosts() != nullptr ? mOutlets.GivenPosts() : &member;
     posts->Post<SQL_GAME_PROCESS_THEME_PARTY_SELECT>(record);
     return eThemeReadyResult::Done;
 }
@@ -380,7 +361,7 @@ eThemeReadyResult cThemeManager::ThemeReadyAccept(cPlayer& player, std::uint32_t
             return eThemeReadyResult::PartyKind;
     }
     cGamePort member = cGamePort::ForMember(WorldServices(), player.GetConnectionKey());
-    cSQLPort* posts = mPosts != nullptr ? mPosts : &member;
+    cSQLPort* posts = mOutlets.GivenPosts() != nullptr ? mOutlets.GivenPosts() : &member;
     if (ValidRecord(player.GetObjectId(), static_cast<std::uint16_t>(themeChannel), levelMode, std::time(nullptr)))
     {
         sThemeUserRecord record{};

@@ -15,6 +15,7 @@
 #include "GameSrv/protocol/ThemeProtocol.h"
 #include "GameSrv/world/IdAllocator.h"
 #include "GameSrv/world/ThemeRoomPort.h"
+#include "GameSrv/services/ServerOutlets.h"
 #include "common/SingleInstance.h"
 
 class cLinkSends;
@@ -115,8 +116,6 @@ private:
     bool AskSchedule();
     void SendStatus(std::uint8_t status);
     std::uint64_t Now() const;
-    cLinkSends* Links() const;
-    cSQLPort* Posts();
     void ClearRooms();
     // The player's record of the channel and level mode still valid at `now` (calendar seconds); one that has run
     // out is dropped.
@@ -147,9 +146,7 @@ private:
     std::set<std::uint32_t> mWaiting;
     std::map<std::uint32_t, std::vector<ThemeRecordHeld>> mHeld;
 
-    cLinkSends* mLinks = nullptr;
-    cSQLPort* mPosts = nullptr;
-    std::unique_ptr<cSQLPort> mServerPort;
+    cServerOutlets mOutlets;
     std::function<std::uint64_t()> mClock;
 };
 

@@ -7,9 +7,7 @@
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/PvPRecords.h"
 #include "GameSrv/protocol/PvPProtocol.h"
-#include "GameSrv/services/GamePort.h"
 #include "GameSrv/services/ServerLog.h"
-#include "GameSrv/services/WorldServices.h"
 #include "common/GameThreadCheck.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/PlayerPort.h"
@@ -58,7 +56,7 @@ bool cPVPManager::Init(std::uint32_t serverType, std::uint32_t instanceChannel)
         return false;
     mChannel = static_cast<std::uint16_t>(instanceChannel);
     mBlockMatches.assign(mArena->mBrackets.size(), {});
-    if (cSQLPort* posts = Posts())
+    if (cSQLPort* posts = mOutlets.Posts())
         posts->Post<SQL_GAME_PROCESS_PVP_USER_CLEAR>({static_cast<std::int16_t>(mChannel), 0, kAllLevels, -1});
     return true;
 }
@@ -91,7 +89,7 @@ void cPVPManager::Release()
 {
     if (mBracket.phase != 0)
     {
-        if (cLinkSends* links = Links())
+        if (cLinkSends* links = mOutlets.Links())
             links->SendPVPStatus(PVP_STATUS_SHUT_DOWN, mChannel, 0);
     }
     mMatches.clear();
@@ -104,30 +102,11 @@ void cPVPManager::Release()
 
 void cPVPManager::UseOutlets(cLinkSends* links, cSQLPort* posts, std::function<std::time_t()> calendar)
 {
-    mLinks = links;
-    mPosts = posts;
+    mOutlets.Use(links, posts);
     mCalendar = std::move(calendar);
 }
 
-cLinkSends* cPVPManager::Links() const
-{
-    if (mLinks != nullptr)
-        return mLinks;
-    cWorldServices* game = WorldServices();
-    return game != nullptr ? &game->LinkSends() : nullptr;
-}
 
-cSQLPort* cPVPManager::Posts()
-{
-    if (mPosts != nullptr)
-        return mPosts;
-    cWorldServices* game = WorldServices();
-    if (game == nullptr)
-        return nullptr;
-    if (!mServerPort)
-        mServerPort = std::make_unique<cGamePort>(cGamePort::ForServer(game));
-    return mServerPort.get();
-}
 
 std::time_t cPVPManager::Now() const
 {
@@ -160,7 +139,7 @@ void cPVPManager::Process(std::uint32_t frameTime, std::uint32_t)
 
 void cPVPManager::StepEvent(std::uint32_t elapsed)
 {
-    cLinkSends* links = Links();
+    cLinkSends* links = mOutlets.Links();
     switch (mBracket.phase)
     {
     case 0:
@@ -196,7 +175,7 @@ void cPVPManager::StepEvent(std::uint32_t elapsed)
             break;
         if (links != nullptr)
             links->SendPVPStatus(PVP_STATUS_REGISTRATION_CLOSED, mChannel, 0);
-        if (cSQLPort* posts = Posts())
+        if (cSQLPort* posts = mOutlets.Posts())
         {
             sPvPUserSelectRecord select{};
             select.pvpChannel = static_cast<std::int16_t>(mChannel);
@@ -398,7 +377,7 @@ void cPVPManager::TeamDivision(const sPvPUserSelectRecord& answer, const PvPUser
                                   selected[i]};
         std::memcpy(body.data() + sizeof(head) + i * sizeof(entry), &entry, sizeof(entry));
     }
-    if (cLinkSends* links = Links())
+    if (cLinkSends* links = mOutlets.Links())
         links->SendPVPTeam(body.data(), static_cast<std::uint32_t>(body.size()));
 }
 

@@ -18,6 +18,7 @@
 #include "GameSrv/world/IdAllocator.h"
 #include "GameSrv/world/PvPMatch.h"
 #include "GameSrv/world/PvPSchedule.h"
+#include "GameSrv/services/ServerOutlets.h"
 #include "common/SingleInstance.h"
 
 class cBaseObject;
@@ -131,8 +132,6 @@ private:
     void EndEvent();
     // The start of his team drawn for the player; false when it cannot be.
     bool StartPosition(std::uint32_t team, float& x, float& y) const;
-    cLinkSends* Links() const;
-    cSQLPort* Posts();
     std::time_t Now() const;
 
     std::int32_t mState = 0;
@@ -155,9 +154,7 @@ private:
     PvPMatchFactory mMatchFactory;
     cIdAllocator mObjectIds;
 
-    cLinkSends* mLinks = nullptr;
-    cSQLPort* mPosts = nullptr;
-    std::unique_ptr<cSQLPort> mServerPort;
+    cServerOutlets mOutlets;
     std::function<std::time_t()> mCalendar;
 };
 
