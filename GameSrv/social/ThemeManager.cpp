@@ -462,3 +462,9 @@ void cThemeManager::MonsterDied(std::uint16_t map, const cModeAgent& agent)
     for (std::uint32_t entryId : agent.GetPortalList())
         room->AddModePortal(entryId);
 }
+
+cRoomGatherings* cThemeManager::RoomGatherings(std::uint16_t map)
+{
+    cThemeObject* room = RoomOfMap(map);
+    return room != nullptr ? &room->Gatherings() : nullptr;
+}

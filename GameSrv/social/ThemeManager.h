@@ -111,6 +111,7 @@ public:
     bool AllowMonster(std::uint16_t map) override;
     void MonsterCombat(std::uint16_t map, const cModeAgent& agent, bool start) override;
     void MonsterDied(std::uint16_t map, const cModeAgent& agent) override;
+    cRoomGatherings* RoomGatherings(std::uint16_t map) override;
 
 private:
     bool AskSchedule();

@@ -68,6 +68,7 @@ bool cThemeObject::Init(std::uint16_t roomId, std::uint8_t levelMode, bool withM
     }
     mGates.LoadDoors(mServerMap);
     mNpcs.Place(mLevelMode, mRoomId, mNpcIds);
+    mGatherings.Init(mLevelMode, mRoomId, clock);
     return true;
 }
 
@@ -79,6 +80,7 @@ void cThemeObject::Process(std::uint64_t clock)
     ai->ProcessMonRegen(mLevelMode, &mRegenGroups, &mSwitches, &mFamilies, &mRegenSearch, clock, mRoomId, mFirstRun);
     mFirstRun = false;
     ai->ProcessMonPatternMove(&mFamilies, &mRegenSearch);
+    mGatherings.Process(clock);
 }
 
 bool cThemeObject::ThemeAddPlayer(std::uint32_t playerId)

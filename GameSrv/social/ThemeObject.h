@@ -1,8 +1,8 @@
 #pragma once
 // One room of a theme channel: an instance of the channel's map for the players the theme manager placed in it. The
 // room's number is the map its members, monsters and NPCs stand on, so rooms never see each other. It keeps its
-// members, its monster regeneration and NPCs of the chosen level mode, a cap on the monsters made in it, and its
-// doors and portals, which its monsters' fights and deaths shut and open.
+// members, its monster regeneration, NPCs and gathering points of the chosen level mode, a cap on the monsters made
+// in it, and its doors and portals, which its monsters' fights and deaths shut and open.
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/InstanceGates.h"
 #include "GameSrv/world/InstanceNpcs.h"
+#include "GameSrv/world/RoomGatherings.h"
 #include "GameSrv/world/monster/AIRegen.h"
 
 class cBaseObject;
@@ -39,7 +40,7 @@ public:
 
     // False (logged) when the level mode has no map data or its regeneration cannot be built.
     virtual bool Init(std::uint16_t roomId, std::uint8_t levelMode, bool withMonsters, std::uint64_t clock);
-    // While the room has members: its monsters regenerate and its families move.
+    // While the room has members: its monsters and gathering points regenerate and its families move.
     void Process(std::uint64_t clock);
 
     // False when the room is full; true for a member already in it.
@@ -70,6 +71,8 @@ public:
     std::uint32_t GetMonsterCount() const { return mMonsterCount; }
     // The living monster of each regeneration entry of the room.
     const RegenSearchMap& GetRegenMonsters() const { return mRegenSearch; }
+    cRoomGatherings& Gatherings() { return mGatherings; }
+    const cRoomGatherings& Gatherings() const { return mGatherings; }
 
 protected:
     // The last member left: a theme room waits for its deletion, a tutorial room is made ready for the next player.
@@ -101,4 +104,5 @@ private:
                          "cTutorialObject::~cTutorialObject() GRIDMANAGER->RemoveNpc( %d ) == false",
                          "cTutorialObject::~cTutorialObject() OBJECTMANAGER->RemoveNpc( %d ) == false"}};
     std::uint32_t mMonsterCount = 0;
+    cRoomGatherings mGatherings;
 };

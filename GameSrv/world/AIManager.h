@@ -5,6 +5,8 @@
 // and the summoned, quest and game-master monsters.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "GameSrv/data/ObjectKey.h"
@@ -77,9 +79,19 @@ public:
 
     // A used-up gathering point's group waits for its respawn (the group's delay and random extra); the gathering
     // respawn of a zone places one point of each group whose time is up, drawn from the group's list. Each channel
-    // keeps its own points.
-    void InsertReadyGathering(std::uint32_t gatheringIdx, std::uint16_t map, std::uint32_t groupKey);
+    // keeps its own points. On the room servers the point's room (its map) keeps the group.
+    void InsertReadyGathering(std::uint32_t pointId, std::uint16_t map, std::uint32_t groupKey);
     void ProcessGatheringRegen(std::uint32_t zone, std::uint64_t clock);
+    // The groups of a gathering regen set (the field's 0, a room's level mode), each due after its delay and
+    // random extra from `clock`; false when the set is missing.
+    bool GatheringGroups(std::uint32_t groupNumber, std::uint64_t clock, RegenGatherGroupMap& groups);
+    // The group of a used-up point waits for its respawn from `clock`.
+    void ReadyGathering(RegenGatherGroupMap& groups, std::uint32_t groupNumber, std::uint16_t map,
+                       std::uint32_t groupKey, std::uint64_t clock);
+    // A room's respawn: its due groups of the level mode's set are placed on the room's instance, and each point
+    // placed joins `points`.
+    void GatheringRegenForTheme(std::uint64_t clock, std::uint8_t levelMode, std::uint16_t instance,
+                                RegenGatherGroupMap& groups, std::set<std::uint32_t>& points);
 
     // Families: monsters that move and fight together.
     void ProcessMonPatternMove(FamilyMap* families, RegenSearchMap* search);
@@ -148,6 +160,9 @@ private:
     bool InitFieldRegen(std::uint64_t clock);
     bool InitGatheringRegen(std::uint64_t clock);
     std::uint64_t GatheringRespawnTime(const GatheringRegenGroup& group, std::uint64_t clock);
+    // Places one point of each due group; on `instance` instead of the point's own map when given.
+    void PlaceDueGatherings(std::uint32_t groupNumber, RegenGatherGroupMap& groups, std::uint64_t clock,
+                            std::optional<std::uint16_t> instance, std::set<std::uint32_t>* placed);
     void ProcessGroups(std::uint32_t zone, RegenGroupMap& groups, FamilyMap& families, RegenSearchMap& search,
                        std::uint64_t clock, std::uint16_t map, bool firstRun);
     void ProcessSwitches(std::uint32_t zone, RegenGroupMap& groups, RegenSwitchStateMap& switches,

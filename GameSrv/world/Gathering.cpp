@@ -92,7 +92,7 @@ void cGathering::GatheringDie(std::uint32_t winner)
     if (cObjectManager* objects = OBJECTMANAGER)
         objects->QueueRemoveGathering(GetObjectId());
     if (cAIManager* ai = AIMANAGER)
-        ai->InsertReadyGathering(mGatheringIdx, GetMapIndex(), mRegenKey);
+        ai->InsertReadyGathering(GetObjectId(), GetMapIndex(), mRegenKey);
 }
 
 void cGathering::AddGatherer(std::uint32_t characterIdx, std::uint32_t due)

@@ -1,12 +1,14 @@
 #pragma once
-// What the monsters ask of the theme and tutorial rooms: whether one more monster may be made in a room, and the
-// doors and portals that a monster's mode file ties to its fights and its death. A monster's map on those servers
-// is its room's number. The theme manager answers: building it installs it.
+// What the monsters and gathering points ask of the theme and tutorial rooms: whether one more monster may be made
+// in a room, the doors and portals that a monster's mode file ties to its fights and its death, and the room whose
+// gathering group waits again once a point is used up. An object's map on those servers is its room's number. The
+// theme manager answers: building it installs it.
 #include <cstdint>
 
 #include "common/SingleInstance.h"
 
 class cModeAgent;
+class cRoomGatherings;
 
 class cThemeRoomPort : public cSingleInstance<cThemeRoomPort>
 {
@@ -17,6 +19,8 @@ public:
     virtual void MonsterCombat(std::uint16_t map, const cModeAgent& agent, bool start) = 0;
     // The monster died: its "death" doors, then its "shutdoor" doors open, and its "portal" entries open.
     virtual void MonsterDied(std::uint16_t map, const cModeAgent& agent) = 0;
+    // The gathering points of the room on the map; null when there is no such room.
+    virtual cRoomGatherings* RoomGatherings(std::uint16_t map) = 0;
 
 protected:
     cThemeRoomPort() = default;

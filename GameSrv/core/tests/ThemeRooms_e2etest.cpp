@@ -1,22 +1,27 @@
 // Theme rooms and the tutorial on the real programs. A party of two on a field server asks the arena herald to
 // enter the theme channel once it is open, both land in one room of the Sunken Keep, where the keep's gate stands
 // closed and which alone the theme server lists to the leader, a game master; killing the keep's warden opens the gate and the hall portal to both (too far to be taken from the gate);
-// as they leave, their room entries are gone. A new character chosen for the tutorial lands in a tutorial room and
-// leaves it for the field's start.
+// as they leave, their room entries are gone. A new character chosen for the tutorial lands in a tutorial room, where
+// the instructor offers the tutorial's quest and the room's herb patch is gathered, and leaves it for the field's
+// start.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "GameSrv/core/tests/ContentEdits.h"
 #include "GameSrv/core/tests/PartyKit.h"
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 #include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/GatheringProtocol.h"
 #include "GameSrv/protocol/InstanceGateProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/protocol/PartyProtocol.h"
+#include "GameSrv/protocol/QuestProtocol.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/ThemeProtocol.h"
 #include "GameSrv/protocol/TutorialProtocol.h"
@@ -249,6 +254,11 @@ TEST_F(ThemeRoomRun, APartyEntersOneRoomOpensItsGateByKillingItsWardenAndLeaves)
         << World(1).Console();
 }
 
+// The tutorial's quest, and the training grounds' herb patch.
+constexpr std::uint32_t TUTORIAL_QUEST = 500;
+constexpr std::uint32_t TUTORIAL_HERB = 1;
+constexpr float TUTORIAL_HERB_X = 2000.0f, TUTORIAL_HERB_Y = 2100.0f;
+
 class TutorialRun : public WorldProgramsRun
 {
 protected:
@@ -257,6 +267,8 @@ protected:
         mChannel = 11;
         mOtherChannels = {501};
         mLinkFromOwnAddress = true;
+        // The herb is gathered in half a second.
+        mContentFiles["GatheringList.txt"] = WithColumn(Shipped("GatheringList.txt"), "1\t0\t0\t", 16, "500");
     }
 };
 
@@ -282,6 +294,38 @@ TEST_F(TutorialRun, ANewCharacterGoesThroughTheTutorialAndArrivesOnTheField)
     EXPECT_EQ(inTutorial->channelNo, 501u);
     ASSERT_TRUE(pupil.Character());
     EXPECT_EQ(pupil.Character()->map, 501);
+
+    // The instructor offers the tutorial's quest; the room's herb patch stands beside the start.
+    std::vector<std::uint32_t> offered;
+    std::optional<std::uint32_t> patch;
+    ASSERT_TRUE(monster::cMonsterWatch::ReadUntil(
+        pupil.Client(),
+        [&](const ReceivedFrame& frame) {
+            if (IsMessage(frame.payload, NM_QUEST, NM_QUEST_NPC_LIST))
+                for (std::uint16_t i = 0; i < RecordAt<MsgQuestOfferHead>(frame)->count; ++i)
+                    offered.push_back(*RecordAt<std::uint32_t>(frame, sizeof(MsgQuestOfferHead) + 4 * i));
+            const auto appear = RecordAt<MsgGatheringAppear>(frame);
+            if (appear && (IsMessage(frame.payload, NM_GATHERING, NM_GATHERING_APPEAR) ||
+                           IsMessage(frame.payload, NM_GATHERING, NM_GATHERING_SIGHT)))
+            {
+                EXPECT_EQ(std::uint32_t{appear->gatheringIdx}, TUTORIAL_HERB);
+                EXPECT_EQ(float{appear->x}, TUTORIAL_HERB_X);
+                EXPECT_EQ(float{appear->y}, TUTORIAL_HERB_Y);
+                patch = std::uint32_t{appear->objectId};
+            }
+            return !offered.empty() && patch;
+        },
+        20'000))
+        << World(1).Console();
+    EXPECT_NE(std::find(offered.begin(), offered.end(), TUTORIAL_QUEST), offered.end());
+    ASSERT_TRUE(pupil.Client().Send(MsgGatheringStartReq{{NM_GATHERING, NM_GATHERING_START_REQ}, *patch}));
+    const auto started = chat::AwaitFrame(pupil.Client(), NM_GATHERING, NM_GATHERING_START_RESULT);
+    ASSERT_TRUE(started) << World(1).Console();
+    EXPECT_EQ(RecordAt<MsgResult>(*started)->result, 0u);
+    const auto won = chat::AwaitFrame(pupil.Client(), NM_GATHERING, NM_GATHERING_WON);
+    ASSERT_TRUE(won) << World(1).Console();
+    EXPECT_EQ(std::uint32_t{RecordAt<MsgGatheringEnd>(*won)->characterIdx}, character);
+    EXPECT_EQ(std::uint32_t{RecordAt<MsgGatheringEnd>(*won)->objectId}, *patch);
 
     // A living character has nothing to stand up from.
     ASSERT_TRUE(pupil.Client().Send(MsgHead{NM_TUTORIAL, NM_TUTORIAL_REVIVAL_REQ}));

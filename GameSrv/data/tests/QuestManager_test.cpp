@@ -296,17 +296,23 @@ using SampleQuestsTest = TableFixture;
 TEST_F(SampleQuestsTest, SampleContentQuestsLoad)
 {
     const std::filesystem::path source = std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script" / "Resource";
-    for (const char* name : {"List_Quest.txt", "Quest_Village.txt", "Quest_Errands.txt", "NpcQuestList.txt"})
+    for (const char* name :
+         {"List_Quest.txt", "Quest_Village.txt", "Quest_Errands.txt", "Quest_Tutorial.txt", "NpcQuestList.txt"})
         std::filesystem::copy_file(source / name, mRoot / "Script" / "Resource" / name);
     cQuestScript script;
     cQuestManager quests;
     ASSERT_TRUE(script.Init() && quests.Init()) << quests.GetLoadError();
-    EXPECT_EQ(quests.GetQuestMap().size(), 9u);
+    EXPECT_EQ(quests.GetQuestMap().size(), 10u);
     EXPECT_EQ(quests.GetQuestDefine(2)->mGoal, 0x0102u);
     EXPECT_EQ(quests.GetQuestDefine(9000)->mGoal, 0x0303u) << "three rabbits and three of their tails";
     EXPECT_EQ(quests.GetTriggerQuestList(QUEST_TRIGGER_EVENT), (std::vector<uint32_t>{3}));
     ASSERT_NE(quests.GetNpcQuestList(101), nullptr);
     EXPECT_EQ(quests.GetNpcQuestList(101)->size(), 4u);
     EXPECT_EQ(*quests.GetNpcQuestList(102), (std::set<uint32_t>{9100, 9101, 9102}));
+    // The tutorial's quest, offered only by the training grounds' instructor.
+    ASSERT_NE(quests.GetQuestDefine(500), nullptr);
+    EXPECT_EQ(quests.GetQuestDefine(500)->mType, 1u);
+    ASSERT_NE(quests.GetNpcQuestList(109), nullptr);
+    EXPECT_EQ(*quests.GetNpcQuestList(109), (std::set<uint32_t>{500}));
 }
 } // namespace

@@ -337,8 +337,8 @@ TEST(InsertMode, SampleContentFillsEveryTableAndAFailedLoadFailsItsUploads)
               3);
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_JOBTREE"), 4);
     EXPECT_EQ(db.Scalar("SELECT ancestor_idx FROM TB_JOBTREE WHERE job_idx = 2200"), 2000);
-    // The village's five quests and Borg's four errands.
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_QUEST_DEFINE"), 9);
+    // The village's five quests, Borg's four errands and the tutorial's quest.
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_QUEST_DEFINE"), 10);
     EXPECT_EQ(db.Scalar("SELECT duty_summary FROM TB_QUEST_DEFINE WHERE quest_idx = 2"), 0x0102);
     EXPECT_EQ(db.Scalar("SELECT event_kind * 10 + is_event FROM TB_QUEST_DEFINE WHERE quest_idx = 3"), 1);
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_ITEM_DROPLIMIT"), 2);
