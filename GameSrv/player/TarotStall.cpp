@@ -202,7 +202,9 @@ eTarotSeekerResult cTarot::Ask(std::uint32_t readerIdx)
 {
     const cItemManager* items = ITEMMANAGER;
     cPlayerStates& states = mPlayer.States();
-    if (!items || states.IsRequestRejection() || !IsFree(states) || states.IsBusy(PlayerNow()))
+    // A payment still in flight from a stall left meanwhile settles first: its hold is kept with the reading.
+    if (!items || states.IsRequestRejection() || !IsFree(states) || states.IsBusy(PlayerNow()) ||
+        TarotReadings().Of(mPlayer.GetCharacterIdx()).paying)
         return eTarotSeekerResult::Refused;
     TarotReading probe;
     probe.reader = readerIdx;

@@ -1,12 +1,14 @@
 // A reader or a seeker of a tarot stall who logs out (or moves channel, which logs out the same way), dies or is
 // knocked back leaves the stall at once: a reader sends its seekers away and its viewers are told, a seeker frees its
-// place and a reader reading it is told, and a close that waited for that reading closes the stall.
+// place and a reader reading it is told, and a close that waited for that reading closes the stall. A payment answered
+// after the reader left moves the money once and shows the seeker nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/Tarot.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
 #include "GameSrv/world/tests/SampleWorldTest.h"
@@ -16,6 +18,7 @@ namespace
 // The reader (member 41), a seeker waiting (42), a seeker being read (43) and a viewer (44), side by side on map 1.
 constexpr std::uint32_t READER = 7, WAITING = 8, READ = 9, VIEWER = 10;
 constexpr std::uint32_t MEMBER_OFFSET = 34; // member index = character index + 34
+constexpr std::uint32_t MONEY = 1'000, PRICE = 300;
 
 class TarotLeaveTest : public PlayerTest
 {
@@ -46,7 +49,8 @@ protected:
         Clear();
         for (const std::uint32_t character : {READER, WAITING, READ, VIEWER})
         {
-            cPlayer* player = mWorld.objects.AddPlayer(character + MEMBER_OFFSET, character, u"Teller", 0, 0, "");
+            cPlayer* player =
+                mWorld.objects.AddPlayer(character + MEMBER_OFFSET, character, u"Teller", MONEY, 0, "");
             ASSERT_NE(player, nullptr);
             player->SetConnectionHandle(character + MEMBER_OFFSET);
             player->Character().SetLoginPosition(1, 5000.0f + 50.0f * static_cast<float>(character), 5000.0f);
@@ -90,6 +94,7 @@ protected:
         using tSampleWorldTest::grid;
         using tSampleWorldTest::objects;
     } mWorld;
+    cItemManager mItems;
 };
 
 enum class Leave
@@ -159,5 +164,49 @@ TEST_F(TarotLeaveTest, WhoLeavesTheStallFreesItAtOnce)
         EXPECT_EQ(Sent(READER, NM_TAROT_READER_CLOSED), c.readerClosed ? 1u : 0u);
         if (c.leaver != READER)
             EXPECT_EQ(Player(READER)->States().GetStopState(), c.readerClosed ? eSTOP_NONE : eSTOP_TAROT_OPEN);
+    }
+}
+
+TEST_F(TarotLeaveTest, APaymentAnsweredAfterTheReaderLeftMovesTheMoneyOnce)
+{
+    const struct
+    {
+        bool stored;
+        std::uint32_t readerMoney, seekerMoney;
+        std::uint16_t readingsDone;
+    } cases[] = {
+        {true, MONEY + PRICE, MONEY - PRICE, 1},
+        {false, MONEY, MONEY, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored ? "stored" : "failed");
+        ASSERT_NO_FATAL_FAILURE(Place());
+        cPlayer& seeker = *Player(READ);
+        // The payment in flight, as the seeker's pay request leaves it.
+        ASSERT_TRUE(seeker.Purse().Hold(-std::int64_t{PRICE}));
+        TarotReading& reading = TarotReadings().Of(READ);
+        reading.paying = true;
+        reading.held = -std::int64_t{PRICE};
+        ASSERT_TRUE(Player(READER)->States().ChangeState(eOBJECT_STATE_DIE, 0));
+        ASSERT_EQ(Code(READ, NM_TAROT_SEEKER_LEFT), 1u);
+        // Asking another reader waits for the payment's answer.
+        EXPECT_EQ(cTarot(seeker).Ask(READER), eTarotSeekerResult::Refused);
+        EXPECT_TRUE(TarotReadings().Of(READ).paying);
+
+        sTarotPayRecord record{};
+        record.readerIdx = static_cast<std::int32_t>(READER);
+        record.seekerIdx = static_cast<std::int32_t>(READ);
+        record.price = PRICE;
+        cTarot::Paid(record, c.stored, Player(READER), &seeker);
+        EXPECT_EQ(Player(READER)->Purse().Money(), c.readerMoney);
+        EXPECT_EQ(seeker.Purse().Money(), c.seekerMoney);
+        EXPECT_EQ(TarotReadings().StallOf(READER).readingsDone, c.readingsDone);
+        EXPECT_FALSE(TarotReadings().Of(READ).paying);
+        // No cards for a reading that has ended, no paid notice for a reader no longer at the stall.
+        for (const auto& sent : SentTo(READ + MEMBER_OFFSET, NM_TAROT, NM_TAROT_SEEKER_CARDS))
+            EXPECT_EQ(sent.size(), sizeof(MsgResult));
+        EXPECT_EQ(Sent(READER, NM_TAROT_READER_PAID), 0u);
+        EXPECT_EQ(seeker.States().GetStopState(), eSTOP_NONE);
     }
 }
