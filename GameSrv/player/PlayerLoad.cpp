@@ -1,11 +1,12 @@
 // The chosen character's stored row into the player: identity, looks, level and progress, the map, the vitals
-// kept for the entry, the bag sizes, the options, the guild, the worn title, the item-password state and the tarot
-// points.
+// kept for the entry, the bag sizes, the options, the guild, the worn title, the item-password state, the tarot
+// points and the tarot readings done.
 #include <algorithm>
 #include <cstring>
 
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/Tarot.h"
 
 namespace
 {
@@ -44,6 +45,9 @@ void cPlayerCharacter::LoadSelectRecord(const sCharacterSelectRecord& row)
     mProgress.forcePoints = row.value251[0];
     mProgress.storedExp = row.value251[1];
     mPlayer.mTarotPoints = row.value251[2];
+    const std::uint32_t readingsDone = row.value251[3];
+    TarotReadings().Enter(mPlayer.GetCharacterIdx(),
+                          static_cast<std::uint16_t>(std::min<std::uint32_t>(readingsDone, UINT16_MAX)));
     mPlayer.mInventoryItems.SetActiveWeapon(static_cast<std::uint8_t>(row.activeWeapon));
     mProgress.backEnd = row.bagEnd;
     mProgress.wearEnd = row.wearEnd;

@@ -5,6 +5,7 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
+#include "GameSrv/player/Tarot.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/SkillUsePort.h"
 
@@ -88,6 +89,10 @@ void cPlayerStates::LeaveState(std::uint8_t next)
         {
             switch (mExr.stopState)
             {
+            case eSTOP_TAROT_READER:
+            case eSTOP_TAROT_OPEN:
+            case eSTOP_TAROT_WAIT:
+            case eSTOP_TAROT_READ: cTarot(mPlayer).LeaveStall(); break;
             case eSTOP_STALL_OPEN: mPlayer.Trade().CloseStall(); break;
             case eSTOP_STALL_VISIT: mPlayer.Trade().LeaveStall(); break;
             default: break;
@@ -194,6 +199,7 @@ void cPlayerStates::EnterBusyState(bool)
 {
     if (mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_STALL_OPEN)
         mPlayer.Trade().CloseStall();
+    cTarot(mPlayer).LeaveStall();
     if (mExr.state != eOBJECT_STATE_STOP && IsChangeState(eOBJECT_STATE_STOP, 0))
     {
         LeaveState(eOBJECT_STATE_STOP);

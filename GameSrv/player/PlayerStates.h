@@ -60,7 +60,7 @@ public:
     // Rejection kind 1, STOP and sub-state 9.
     bool IsLockedState() const;
     bool IsGameFinish() const { return IsLockedState(); }
-    // Closes an open stall, changes to STOP when allowed and takes sub-state 9 in any case.
+    // Closes an open stall and leaves a tarot stall, changes to STOP when allowed and takes sub-state 9 in any case.
     void EnterBusyState(bool shutdown = false);
     // Leaves a visited stall first, then the same.
     void LeaveStallAndEnterBusyState();

@@ -15,6 +15,14 @@ cTarotReadings& TarotReadings()
     return readings;
 }
 
+void cTarotReadings::Enter(std::uint32_t characterIdx, std::uint16_t readingsDone)
+{
+    TarotStall& stall = mStalls[characterIdx];
+    stall = TarotStall{};
+    stall.readingsDone = readingsDone;
+    mReadings.erase(characterIdx);
+}
+
 bool cTarot::IsSeated(std::uint8_t stopState) const
 {
     const cPlayerStates& states = mPlayer.States();

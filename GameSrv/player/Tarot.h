@@ -56,6 +56,8 @@ public:
     TarotReading& Of(std::uint32_t characterIdx) { return mReadings[characterIdx]; }
     void Forget(std::uint32_t characterIdx) { mReadings.erase(characterIdx); }
     TarotStall& StallOf(std::uint32_t readerIdx) { return mStalls[readerIdx]; }
+    // A character enters the world: its stall counts start again from the readings done it has stored.
+    void Enter(std::uint32_t characterIdx, std::uint16_t readingsDone);
     TarotRandom& Random() { return mRandom; }
 
 private:
@@ -102,6 +104,10 @@ public:
     eTarotCloseResult Close();
     // Back to IDLE, every seeker still attached sent away (3 with 1), the answer 19 with `code` and the others told.
     void LeaveTarotState(eTarotCloseResult code);
+    // The character dies, is pushed or logs out (or moves channel): it leaves its stall at once, its own state
+    // left to the caller. A reader sends its seekers away (3 with 1), a reading under way ending with what was
+    // paid, and the others are told (20); a seeker frees its place, its reader told (17) when it was being read.
+    void LeaveStall();
     // The seekers attached: those still waiting or being read by this reader.
     std::vector<std::uint32_t> Audience();
     // One of them has paid and is being read.
@@ -136,6 +142,8 @@ private:
     cPlayer* Reader(const TarotReading& reading) const;
     // Leaves the reader's audience; a seeker being read ends the reading and the reader is told (17).
     void LeaveReader(TarotReading& reading);
+    // Every seeker still attached back to IDLE and told the reader closed (3 with 1).
+    void ReleaseAudience();
     // The spread of the reading's offering posted as `Code`; the offering kept as chosen.
     template <std::uint32_t Code>
     eTarotResult PostSpread(TarotReading& reading, std::uint32_t offeringId, cSQLPort& posts);

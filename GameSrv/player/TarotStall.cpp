@@ -147,7 +147,7 @@ eTarotCloseResult cTarot::Close()
     return eTarotCloseResult::Done;
 }
 
-void cTarot::LeaveTarotState(eTarotCloseResult code)
+void cTarot::ReleaseAudience()
 {
     cTarotReadings& readings = TarotReadings();
     for (const std::uint32_t id : Audience())
@@ -163,6 +163,11 @@ void cTarot::LeaveTarotState(eTarotCloseResult code)
     TarotStall& stall = readings.StallOf(mPlayer.GetCharacterIdx());
     stall.audience.clear();
     stall.closing = false;
+}
+
+void cTarot::LeaveTarotState(eTarotCloseResult code)
+{
+    ReleaseAudience();
     mPlayer.States().ChangeState(eOBJECT_STATE_IDLE, 0);
     const MsgResult answer{{NM_TAROT, NM_TAROT_READER_CLOSED}, static_cast<std::uint32_t>(code)};
     mPlayer.SendSelf(&answer, sizeof(answer));
@@ -170,11 +175,36 @@ void cTarot::LeaveTarotState(eTarotCloseResult code)
     mPlayer.SendAroundExcept(&notice, sizeof(notice));
 }
 
+void cTarot::LeaveStall()
+{
+    if (mPlayer.States().GetState() != eOBJECT_STATE_STOP)
+        return;
+    switch (mPlayer.States().GetStopState())
+    {
+    case eSTOP_TAROT_READER:
+    case eSTOP_TAROT_OPEN:
+    {
+        ReleaseAudience();
+        const MsgTarotObject notice{{NM_TAROT, NM_TAROT_READER_LEFT}, mPlayer.GetObjectId()};
+        mPlayer.SendAroundExcept(&notice, sizeof(notice));
+        break;
+    }
+    case eSTOP_TAROT_WAIT:
+    case eSTOP_TAROT_READ:
+        // A payment in flight keeps what the purse holds for it until its answer settles it.
+        LeaveReader(TarotReadings().Of(mPlayer.GetCharacterIdx()));
+        break;
+    default: break;
+    }
+}
+
 eTarotSeekerResult cTarot::Ask(std::uint32_t readerIdx)
 {
     const cItemManager* items = ITEMMANAGER;
     cPlayerStates& states = mPlayer.States();
-    if (!items || states.IsRequestRejection() || !IsFree(states) || states.IsBusy(PlayerNow()))
+    // A payment still in flight from a stall left meanwhile settles first: its hold is kept with the reading.
+    if (!items || states.IsRequestRejection() || !IsFree(states) || states.IsBusy(PlayerNow()) ||
+        TarotReadings().Of(mPlayer.GetCharacterIdx()).paying)
         return eTarotSeekerResult::Refused;
     TarotReading probe;
     probe.reader = readerIdx;
@@ -312,15 +342,21 @@ void cTarot::Paid(const sTarotPayRecord& record, bool stored, cPlayer* reader, c
                 cServerLog::WriteLog("Error - SQL_GAME_PROCESS_TAROT_PAY CharacterIdx(=%d), AddMoney(=%u) != "
                                      "ResultMoney(=%lld).",
                                      record.readerIdx, record.price, static_cast<long long>(paid));
-            ++stall.readingsSinceEntry;
-            ++stall.readingsDone;
-            MsgTarotPaid notice{};
-            notice.head = {NM_TAROT, NM_TAROT_READER_PAID};
-            if (seeker)
-                CopyName(notice.seekerName, *seeker);
-            notice.readingsSinceEntry = stall.readingsSinceEntry;
-            notice.readingsDone = stall.readingsDone;
-            reader->SendSelf(&notice, sizeof(notice));
+            // The database counts up to the same bound (GP_TAROT_PAY).
+            if (stall.readingsSinceEntry < UINT16_MAX)
+                ++stall.readingsSinceEntry;
+            if (stall.readingsDone < UINT16_MAX)
+                ++stall.readingsDone;
+            if (reader->States().GetStopState() == eSTOP_TAROT_OPEN)
+            {
+                MsgTarotPaid notice{};
+                notice.head = {NM_TAROT, NM_TAROT_READER_PAID};
+                if (seeker)
+                    CopyName(notice.seekerName, *seeker);
+                notice.readingsSinceEntry = stall.readingsSinceEntry;
+                notice.readingsDone = stall.readingsDone;
+                reader->SendSelf(&notice, sizeof(notice));
+            }
         }
     }
     else if (stored)
@@ -345,6 +381,9 @@ void cTarot::Paid(const sTarotPayRecord& record, bool stored, cPlayer* reader, c
     const std::uint32_t money = seeker->Purse().Money();
     seeker->MoneyNotices().Notice(
         MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, money, eOBJECTTYPE_PLAYER, static_cast<std::int32_t>(held)});
+    // A seeker who left the stall meanwhile has paid once and is shown nothing more.
+    if (reading.reader != readerIdx || seeker->States().GetStopState() != eSTOP_TAROT_READ)
+        return;
     cTarotDeck::Shuffle(reading.cards, readings.Random());
     MsgTarotSeekerCards cards{};
     cards.head = {NM_TAROT, NM_TAROT_SEEKER_CARDS};

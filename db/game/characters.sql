@@ -115,3 +115,6 @@ ALTER TABLE TB_CHARACTER
     ADD COLUMN IF NOT EXISTS online_until    DATETIME     NULL;
 -- The tarot points reach 4,294,967,294, as the force points do.
 ALTER TABLE TB_CHARACTER MODIFY COLUMN tarot_point INT UNSIGNED NOT NULL DEFAULT 0;
+
+-- The readings a tarot reader has been paid for, counted by each stored payment (GP_TAROT_PAY).
+ALTER TABLE TB_CHARACTER ADD COLUMN IF NOT EXISTS tarot_readings SMALLINT UNSIGNED NOT NULL DEFAULT 0;

@@ -116,17 +116,18 @@ void Finish(cGameProcess& game, cPlayer& player, bool shutdown)
     }
     switch (player.States().GetStopState())
     {
-    // The tarot's sub-states (1 to 4) and a stall visit (7) hold nothing to end here yet.
-    case 1:
-    case 2:
-    case 3:
-    case 4:
+    // A stall visit (7) holds nothing to end here yet.
     case 7: break;
     case 5:
         player.States().ChangeState(eOBJECT_STATE_IDLE);
         player.States().ChangeState(eOBJECT_STATE_STOP);
         player.States().SetStopState(STOP_STATE_FINISH);
         break;
+    // The tarot's reader and seeker (1 to 4) leave their stall as a stall's owner (6) closes it.
+    case 1:
+    case 2:
+    case 3:
+    case 4:
     case 6: player.States().EnterBusyState(shutdown); break;
     case STOP_STATE_FINISH:
         player.States().StartRequestRejection(REJECTION_LOGOUT);

@@ -1,6 +1,7 @@
 // The tarot through the real programs: a reader (a game master) opens a stall that ten seekers join and an eleventh
-// cannot; one pays (both purses and the reader's reading candles change once, in the database), is read with the
-// database's spread and is granted its fortune's influence while the reader's close waits for the reading; a
+// cannot; one pays (both purses, the reader's reading candles and its readings done change once, in the database), is
+// read with the database's spread and is granted its fortune's influence while the reader's close waits for the
+// reading; a seeker whose connection drops frees his place at once and a reader's drop sends the waiting away; a
 // character reads for itself and is refused a deck it cannot read; a fortune label is kept across a login.
 #include <chrono>
 #include <cstring>
@@ -188,6 +189,9 @@ TEST_F(TarotRun, APaidReadingMovesMoneyOnceAndTheStallTakesTenSeekers)
     EXPECT_EQ(QueryNumber(gameDb, "SELECT item_count FROM TB_INVENTORY WHERE character_idx = " +
                                       std::to_string(reader.characterIdx) + " AND item_id = " + std::to_string(CANDLE)),
               1);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT tarot_readings FROM TB_CHARACTER WHERE character_idx = " +
+                                      std::to_string(reader.characterIdx)),
+              1);
     // Paying again is no second payment.
     ASSERT_TRUE(Ask(seeker, NM_TAROT_SEEKER_PAY_REQ));
     EXPECT_EQ(Result(seeker, NM_TAROT_SEEKER_CARDS), static_cast<std::uint32_t>(eTarotSeekerResult::Refused));
@@ -212,6 +216,71 @@ TEST_F(TarotRun, APaidReadingMovesMoneyOnceAndTheStallTakesTenSeekers)
     EXPECT_EQ(Result(seekers[1].bot->Client(), NM_TAROT_SEEKER_LEFT), 1u);
     EXPECT_EQ(QueryNumber(gameDb, money + std::to_string(reader.characterIdx)), 1'000 + PRICE);
     EXPECT_EQ(QueryNumber(gameDb, money + std::to_string(seekers[0].characterIdx)), 5'000 - PRICE);
+}
+
+TEST_F(TarotRun, ADroppedSeekerFreesHisPlaceAndADroppedReaderSendsTheWaitingAway)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
+    InWorld reader = Enter("a", u"Tr", 0, [](cTestConnection& db, std::int32_t character) {
+        Deck(db, character, 0);
+        Hold(db, character, CANDLE, CANDLE_SLOT);
+        Execute(db, "UPDATE TB_CHARACTER SET tarot_readings = 41 WHERE character_idx = " + std::to_string(character));
+    });
+    ASSERT_TRUE(reader.bot) << world.Console();
+    cWorldClient& stall = reader.bot->Client();
+    ASSERT_TRUE(Ask(stall, NM_TAROT_READER_PREPARE_REQ));
+    EXPECT_EQ(Result(stall, NM_TAROT_READER_PREPARE_RESULT), 0u);
+    ASSERT_TRUE(stall.Send(MsgTarotOpenReq{{NM_TAROT, NM_TAROT_READER_OPEN_REQ}, u"Come in", PRICE}));
+    const auto opened = chat::AwaitFrame(stall, NM_TAROT, NM_TAROT_READER_OPENED);
+    ASSERT_TRUE(opened && RecordAt<MsgTarotOpened>(*opened)) << world.Console();
+    // The readings done are the stored ones.
+    EXPECT_EQ(RecordAt<MsgTarotOpened>(*opened)->readingsDone, 41u);
+
+    const MsgTarotAskReq ask{{NM_TAROT, NM_TAROT_SEEKER_ASK_REQ}, static_cast<std::uint32_t>(reader.characterIdx)};
+    // The answer to an ask: joined, else the refusal.
+    const auto asked = [&](cWorldClient& client) -> std::optional<std::uint32_t> {
+        if (!client.Send(ask))
+            return std::nullopt;
+        const auto frame = chat::AwaitFrame(client, NM_TAROT, NM_TAROT_SEEKER_JOINED);
+        if (!frame)
+            return std::nullopt;
+        if (RecordAt<MsgTarotJoined>(*frame))
+            return 0u;
+        const auto refused = RecordAt<MsgResult>(*frame);
+        if (!refused)
+            return std::nullopt;
+        const std::uint32_t code = refused->result;
+        return code;
+    };
+    std::vector<InWorld> seekers;
+    for (char a = 'b'; a <= 'l'; ++a)
+    {
+        seekers.push_back(Enter(std::string(1, a), u"Tw" + std::u16string(1, static_cast<char16_t>(a)), 0,
+                                [](cTestConnection& db, std::int32_t character) { Deck(db, character, 0); }));
+        ASSERT_TRUE(seekers.back().bot) << world.Console();
+    }
+    for (std::size_t s = 0; s < TAROT_AUDIENCE; ++s)
+        ASSERT_EQ(asked(seekers[s].bot->Client()), 0u) << s << world.Console();
+    cWorldClient& last = seekers.back().bot->Client();
+    ASSERT_EQ(asked(last), static_cast<std::uint32_t>(eTarotSeekerResult::Full));
+
+    // The first seeker's connection drops while he waits: his place is the next seeker's once he has left the world.
+    seekers[0].bot->Client().Frames().Disconnect();
+    std::optional<std::uint32_t> answer;
+    EXPECT_TRUE(WaitUntil([&] {
+        answer = asked(last);
+        return answer != static_cast<std::uint32_t>(eTarotSeekerResult::Full);
+    })) << world.Console();
+    EXPECT_EQ(answer, 0u) << world.Console();
+
+    // The reader's connection drops: the stall closes and the waiting are sent away.
+    stall.Frames().Disconnect();
+    for (std::size_t s = 1; s < seekers.size(); ++s)
+        EXPECT_EQ(Result(seekers[s].bot->Client(), NM_TAROT_SEEKER_LEFT), 1u) << s << world.Console();
+    // Free again: a self reading may start.
+    ASSERT_TRUE(Ask(last, NM_TAROT_SELF_START_REQ));
+    EXPECT_EQ(Result(last, NM_TAROT_SELF_START_RESULT), 0u);
 }
 
 TEST_F(TarotRun, ASelfReadingUsesACandleAndRefusesDecksItCannotRead)

@@ -1,5 +1,6 @@
 // The tarot's and the fortune's procedures on the real game database: a spread reads all ten cards, the influences
-// a fortune grants, a seeker's payment in one transaction, and the fortune stored and loaded again.
+// a fortune grants, a seeker's payment in one transaction (the reader's readings done counted with it), and the fortune
+// stored and loaded again.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -143,12 +144,12 @@ TEST_F(SQLTarotRequests, APaymentMovesBothPursesAndOneReadingItemOrNothing)
         const char* what;
         std::uint32_t price;
         bool paid;
-        std::int64_t reader, seeker, candles;
+        std::int64_t reader, seeker, candles, readings;
     } cases[] = {
-        {"a price the seeker holds", 300, true, 1300, 200, 1},
-        {"a price beyond the seeker's purse", 201, false, 1300, 200, 1},
-        {"a free reading takes the last candle", 0, true, 1300, 200, 0},
-        {"no candle left", 0, false, 1300, 200, 0},
+        {"a price the seeker holds", 300, true, 1300, 200, 1, 1},
+        {"a price beyond the seeker's purse", 201, false, 1300, 200, 1, 1},
+        {"a free reading takes the last candle", 0, true, 1300, 200, 0, 2},
+        {"no candle left", 0, false, 1300, 200, 0, 2},
     };
     for (const auto& c : cases)
     {
@@ -165,6 +166,9 @@ TEST_F(SQLTarotRequests, APaymentMovesBothPursesAndOneReadingItemOrNothing)
         EXPECT_EQ(Money(reader), c.reader) << c.what;
         EXPECT_EQ(Money(seeker), c.seeker) << c.what;
         EXPECT_EQ(Count(candles), c.candles) << c.what;
+        EXPECT_EQ(Scalar("SELECT tarot_readings FROM TB_CHARACTER WHERE character_idx = " + std::to_string(reader)),
+                  c.readings)
+            << c.what;
     }
 }
 

@@ -162,14 +162,15 @@ BEGIN
 END //
 
 -- The chosen character's stored row (61 columns; 17 the SXP level, 18 the experience, 19 the SXP, 20 and 21 the
--- unspent and earned skill points, 26 the force points, 27 the stored experience, 28 the tarot points, 38 to 43 the
--- two make-skill slots' type, level and experience), when it is the member's and not marked for deletion.
+-- unspent and earned skill points, 26 the force points, 27 the stored experience, 28 the tarot points, 29 the tarot
+-- readings done, 38 to 43 the two make-skill slots' type, level and experience), when it is the member's and not
+-- marked for deletion.
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_SELECT(IN p_character_idx INT, IN p_member_idx INT)
 BEGIN
     SELECT character_idx, name, level, class_group, class_variant, job, hair1, hair2, face, active_weapon,
            map_idx, pos_x, pos_y, hp, mp, 0, sxp_level, exp, sxp, skill_point, total_skill_point, money,
            deposit_money, title, 0,
-           force_point, stored_exp, tarot_point, 0, 0, 0, 0, 0, 0, 0, 0,
+           force_point, stored_exp, tarot_point, tarot_readings, 0, 0, 0, 0, 0, 0, 0,
            0, make_skill1_type, make_skill1_level, make_skill1, make_skill2_type, make_skill2_level, make_skill2,
            bag_end, wear_end, warehouse_end, makeskill_end, option_word, guild_idx, created_at, item_pwd_salt, 0,
            0, 0, 0, guild_grade, updated_at, 0, updated_at, combine_rename, 0

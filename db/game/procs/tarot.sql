@@ -50,8 +50,9 @@ END //
 DELIMITER ;
 
 -- A seeker's payment for a reading: one unit of the reader's reading item goes (the row with it when none is left)
--- inside the request's transaction with both purses' changes through GP_CHARACTER_MONEY. A row that is not the
--- reader's or holds no unit raises, and both purses stay as they were.
+-- inside the request's transaction with both purses' changes through GP_CHARACTER_MONEY, and the reader's readings
+-- done count one more (up to 65,535). A row that is not the reader's or holds no unit raises, and both purses stay
+-- as they were.
 DELIMITER //
 
 CREATE OR REPLACE PROCEDURE GP_TAROT_PAY(IN p_inventory_idx INT, IN p_reader_idx INT, OUT p_left SMALLINT,
@@ -69,6 +70,7 @@ BEGIN
     ELSE
         UPDATE TB_INVENTORY SET item_count = v_left WHERE inventory_idx = p_inventory_idx;
     END IF;
+    UPDATE TB_CHARACTER SET tarot_readings = LEAST(tarot_readings + 1, 65535) WHERE character_idx = p_reader_idx;
     SET p_left = v_left;
     SET p_result = 0;
 END //
