@@ -116,8 +116,6 @@ void Finish(cGameProcess& game, cPlayer& player, bool shutdown)
     }
     switch (player.States().GetStopState())
     {
-    // A stall visit (7) holds nothing to end here yet.
-    case 7: break;
     case 5:
         player.States().ChangeState(eOBJECT_STATE_IDLE);
         player.States().ChangeState(eOBJECT_STATE_STOP);
@@ -129,6 +127,7 @@ void Finish(cGameProcess& game, cPlayer& player, bool shutdown)
     case 3:
     case 4:
     case 6: player.States().EnterBusyState(shutdown); break;
+    case 7: player.States().LeaveStallAndEnterBusyState(); break;
     case STOP_STATE_FINISH:
         player.States().StartRequestRejection(REJECTION_LOGOUT);
         if (!shutdown && player.Trial().IsTrialRunning())

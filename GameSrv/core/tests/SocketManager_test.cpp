@@ -384,3 +384,27 @@ TEST_F(PvPChannelExit, ReturnFromTheSecondPvPChannelLogsTheFirst)
     EXPECT_EQ(record->value1, 5u);
     EXPECT_EQ(record->value2, 77u);
 }
+
+// A logout ends whatever activity holds a stopped character (a tarot reader or seeker, a stall's owner or visitor)
+// and locks him for his save; an activity left holding him would keep him in the world for ever.
+TEST_F(SocketManager, ALogoutEndsTheActivityThatHoldsAStoppedCharacter)
+{
+    for (const std::uint8_t stopState : {1, 2, 3, 4, 5, 6, 7, 8})
+    {
+        auto client = Connect();
+        PerSocketContext* connection = Newest();
+        cCSLock lock(mGame->Lock());
+        clientInfo& session = GetClientInfo(connection);
+        Member(session);
+        session.characterIdx = 100u + stopState;
+        session.complete.character = 1;
+        cPlayer* player = OBJECTMANAGER->AddPlayer(session.memberIdx, session.characterIdx, u"Stopped", 0, 0,
+                                                   "127.0.0.1");
+        ASSERT_NE(player, nullptr);
+        player->States().ChangeState(eOBJECT_STATE_STOP);
+        player->States().SetStopState(stopState);
+        ASSERT_FALSE(player->States().IsGameFinish());
+        EXPECT_FALSE(mGame->UpdateComplete(connection, true, false));
+        EXPECT_TRUE(player->States().IsGameFinish()) << "sub-state " << int{stopState};
+    }
+}
