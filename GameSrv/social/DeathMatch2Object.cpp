@@ -359,6 +359,18 @@ void cDeathMatch2Object::AddKillScore(std::uint32_t killerId, std::uint32_t kill
     }
 }
 
+bool cDeathMatch2Object::DropFlagsOf(std::uint32_t playerId, std::uint64_t now)
+{
+    bool held = false;
+    for (std::size_t i = 0; i < mFlags.size(); ++i)
+        if (mFlags[i].holder == playerId && playerId != 0)
+        {
+            held = true;
+            DropFlag(i, now);
+        }
+    return held;
+}
+
 void cDeathMatch2Object::MemberLeft(std::uint32_t playerId, std::uint32_t team, std::uint64_t now)
 {
     for (std::size_t i = 0; i < mFlags.size(); ++i)

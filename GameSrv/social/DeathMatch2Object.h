@@ -31,6 +31,7 @@ public:
     bool StoneDestroyed(std::uint32_t, std::uint32_t, std::uint64_t) override { return false; }
     std::optional<bool> CanGather(std::uint32_t gatheringId, std::uint32_t playerId) const override;
     bool ChangeGatheringState(std::uint32_t gatheringId, std::uint32_t playerId, std::uint64_t now) override;
+    bool DropFlagsOf(std::uint32_t playerId, std::uint64_t now) override;
     void AddKillScore(std::uint32_t killerId, std::uint32_t killerTeam, std::uint32_t victimId,
                       std::uint32_t victimTeam, std::uint64_t now) override;
 

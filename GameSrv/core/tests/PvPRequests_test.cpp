@@ -8,7 +8,8 @@
 // quits the match by his own request leaves a new flag to come; the carrier bears the carrier's influence until he
 // plants or drops the flag; the target score ends the match, and equal scores go to the team that planted first. The
 // fight's start raises each team's totems at its start, whose auras reach one team each, and shows each team's
-// hoists with its flag; the totems leave with the members at the end.
+// hoists with its flag; the totems leave with the members at the end. A carrier whose influence ends by other means
+// drops his flag where he stands and stops gathering at his hoist.
 #include <functional>
 #include <memory>
 
@@ -555,6 +556,34 @@ TEST_F(PvPFlagTest, AKilledCarrierDropsTheFlagWhereHeFellForTheOtherTeam)
     EXPECT_EQ(mMatch->Flags()[0].holder, 0u);
     EXPECT_EQ(mMatch->Flags()[0].groundId, 0u);
     EXPECT_TRUE(mMatch->Flags()[0].pending);
+}
+
+TEST_F(PvPFlagTest, ACarrierWhoseInfluenceEndsOtherwiseDropsTheFlagAndStopsGathering)
+{
+    ToFight();
+    Speaker& a = *mTeams[0][0];
+    ASSERT_EQ(Gather(a, Flag0()), 0);
+    const std::uint32_t hoist = Hoist(0);
+    {
+        cCSLock lock(mGame->Lock());
+        const cGathering* point = OBJECTMANAGER->GetGathering(hoist);
+        ASSERT_NE(point, nullptr);
+        a.player->SetPosition(point->GetX(), point->GetY() + 50.0f);
+    }
+    Say(a, Bytes(MsgGatheringStartReq{{NM_GATHERING, NM_GATHERING_START_REQ}, hoist}));
+    ASSERT_EQ(RefusalOf(a, NM_GATHERING, NM_GATHERING_START_RESULT), 0);
+    {
+        cCSLock lock(mGame->Lock());
+        INFLUENCEPORT->Influences().InfluenceOff(Id(a), CARRIER);
+        EXPECT_EQ(mMatch->Flags()[0].holder, 0u);
+        const cGathering* fallen = OBJECTMANAGER->GetGathering(mMatch->Flags()[0].groundId);
+        ASSERT_NE(fallen, nullptr);
+        EXPECT_EQ(fallen->GetX(), a.player->GetX());
+        EXPECT_EQ(fallen->GetY(), a.player->GetY());
+        EXPECT_EQ(OBJECTMANAGER->GetGathering(hoist)->GatherersCount(), 0u);
+        EXPECT_EQ(a.player->Character().GetGatheringIdx(), 0u);
+    }
+    EXPECT_TRUE(a.client->ReadMessage(NM_GATHERING, NM_GATHERING_CANCELLED));
 }
 
 TEST_F(PvPFlagTest, TheTargetScoreEndsTheMatch)
