@@ -1,16 +1,18 @@
 #include "GameSrv/player/DeathMatchPlayer.h"
 
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerGathering.h"
 #include "GameSrv/player/PlayerSkillExperience.h"
 #include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/influence/SkillInfluences.h"
 
 namespace
 {
 // The revival shield, the marked player's two and the flag carrier's.
-constexpr std::uint32_t MATCH_INFLUENCES[] = {100002, 100001, 100008, 100009};
+constexpr std::uint32_t MATCH_INFLUENCES[] = {100002, 100001, 100008, cDeathMatchPlayer::CARRIER_INFLUENCE};
 } // namespace
 
 void cDeathMatchPlayer::Out()
@@ -51,4 +53,13 @@ void cDeathMatchPlayer::Reward(std::uint32_t exp, std::uint32_t sxp, std::uint32
         skills->AddInfluence(&mPlayer, influence);
     mPlayer.Experience().AddForcePoint(forcePoints, true);
     mPlayer.Experience().SaveForcePoint();
+}
+
+void cDeathMatchPlayer::CarrierInfluenceLost()
+{
+    cPVPManager* pvp = PVPMANAGER;
+    const std::uint32_t matchId = mPlayer.Attack().GetPvPDMIdx();
+    cPvPMatch* match = pvp != nullptr && matchId != 0 ? pvp->GetPvPObject(matchId) : nullptr;
+    if (match != nullptr && match->DropFlagsOf(mPlayer.GetObjectId(), pvp->GetClock()))
+        cPlayerGathering(mPlayer).Cancel();
 }

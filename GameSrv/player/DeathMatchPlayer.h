@@ -15,6 +15,10 @@ public:
     void End();
     // Every debuff ends.
     void ClearDebuffs();
+    // The flag carrier's influence left him by other means than his match's steps: the flags his match names him
+    // the holder of fall where he stands, and his gathering (at a hoist) stops.
+    void CarrierInfluenceLost();
+    static constexpr std::uint32_t CARRIER_INFLUENCE = 100009;
     // The result's gains (each when not 0), the winner's or loser's influence and the force points, saved.
     void Reward(std::uint32_t exp, std::uint32_t sxp, std::uint32_t money, std::uint32_t forcePoints,
                 std::uint32_t influence);

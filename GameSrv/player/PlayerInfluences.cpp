@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "GameSrv/services/WorldServices.h"
+#include "GameSrv/player/DeathMatchPlayer.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/services/ServerLog.h"
@@ -44,7 +45,14 @@ void cPlayer::EraseSkillInfluence(std::uint32_t uniqueIdx)
         (script == nullptr || script->mKind != eINFKIND_FIXED) &&
         ((script != nullptr && script->mKind == eINFKIND_PAID) || influence->GetDbIndex() != 0))
         influences->Saves()->SavePlayerInfluence(GetObjectId(), uniqueIdx, 1);
+    // The match ends the carrier's influence itself (it is then already finished); one taken off otherwise, a
+    // dispel say, drops his flags.
+    const bool carrierLost = influence != nullptr &&
+                             influence->GetInfluenceIdx() == cDeathMatchPlayer::CARRIER_INFLUENCE &&
+                             !influence->IsFinished();
     mInfluenceList.Erase(uniqueIdx, influence, script, influences->Map(), GetObjectId());
+    if (carrierLost)
+        cDeathMatchPlayer(*this).CarrierInfluenceLost();
 }
 
 void cPlayer::DeleteAllInfluence(std::uint8_t flag)

@@ -52,6 +52,14 @@ struct MsgGatheringAppear
 };
 static_assert(sizeof(MsgGatheringAppear) == 26);
 
+// A match's point with its flag (NM_GATHERING 12).
+struct MsgGatheringAppearFlag
+{
+    MsgGatheringAppear appear;
+    std::uint8_t flag;
+};
+static_assert(sizeof(MsgGatheringAppearFlag) == 27);
+
 struct MsgGatheringId
 {
     MsgHead head;

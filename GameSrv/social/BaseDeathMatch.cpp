@@ -17,6 +17,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/PVPManager.h"
+#include "GameSrv/world/Totem.h"
 #include "GameSrv/world/WorldSend.h"
 
 namespace
@@ -33,6 +34,15 @@ constexpr std::uint32_t WINNER_INFLUENCE = 100006;
 constexpr std::uint32_t LOSER_INFLUENCE = 100007;
 // The level block's values.
 constexpr std::uint32_t LOSER_THRESHOLD = 3;
+
+// The totems each team raises at its start entry when the fight starts: trap, mode, creation value.
+struct TeamTotem
+{
+    std::uint32_t trap;
+    std::uint32_t mode;
+    std::uint32_t value;
+};
+constexpr TeamTotem TEAM_TOTEMS[] = {{1001, cTotem::PVP_OWN_TEAM, 1}, {1002, cTotem::PVP_OTHER_TEAM, 1}};
 
 std::uint32_t TeamOf(const cPlayer& player)
 {
@@ -83,6 +93,11 @@ cBaseDeathMatch::cBaseDeathMatch(std::uint32_t mode, std::uint16_t id, const PvP
     // The waiting room's NPCs stand in the match's instance only.
     if (cPVPManager* pvp = PVPMANAGER; pvp == nullptr || !mNpcs.Place(0, id, pvp->GetObjectIds()))
         cServerLog::WriteLog("cBaseDeathMatch::Init pNpcRegenMap != NULL");
+}
+
+cBaseDeathMatch::~cBaseDeathMatch()
+{
+    RemoveTotems();
 }
 
 std::uint32_t cBaseDeathMatch::LevelValue(std::uint32_t index) const
@@ -374,6 +389,7 @@ void cBaseDeathMatch::StartFight(std::uint64_t now)
     }
     mGates.ClearDoors();
     mState = PVP_MATCH_FIGHT;
+    RaiseTotems();
     if (cStageScript* stages = STAGESCRIPT)
         for (const MapChangePosRecord* portal : stages->GetPortalList(mMode))
             if (mGates.AddTeleport(portal->mId))
@@ -381,6 +397,49 @@ void cBaseDeathMatch::StartFight(std::uint64_t now)
                 const MsgGateId opened{{NM_TELEPORTPORTAL, NM_TELEPORTPORTAL_OPENED}, portal->mId};
                 AllSend(&opened, sizeof(opened));
             }
+}
+
+void cBaseDeathMatch::RaiseTotems()
+{
+    cObjectManager* objects = OBJECTMANAGER;
+    cGridManager* grid = GRIDMANAGER;
+    const cStageScript* stages = STAGESCRIPT;
+    if (objects == nullptr || grid == nullptr || stages == nullptr)
+        return;
+    for (std::uint32_t team = 0; team < PVP_TEAMS; ++team)
+    {
+        const MapChangePosRecord* start = stages->FindMapChangePos(cPvPScript::TeamStartPos(mMode, team));
+        if (start == nullptr)
+        {
+            cServerLog::WriteLog("cBaseDeathMatch::StartFight pPosInfo == NULL[%d]", team);
+            continue;
+        }
+        for (const TeamTotem& kind : TEAM_TOTEMS)
+        {
+            cTotem* totem = objects->AddPvPTotem(team, kind.trap, mId, start->mX, start->mY, kind.mode, kind.value);
+            if (totem == nullptr)
+            {
+                cServerLog::WriteLog("cBaseDeathMatch::StartFight AddPvPTotem == NULL[%d,%d]", team, kind.trap);
+                continue;
+            }
+            if (!grid->AddTotem(totem))
+            {
+                cServerLog::WriteLog("cBaseDeathMatch::StartFight GRIDMANAGER->AddTotem == false[%d]",
+                                     totem->GetObjectId());
+                objects->QueueRemoveTotem(totem->GetObjectId());
+                continue;
+            }
+            mTotems.push_back(totem->GetObjectId());
+        }
+    }
+}
+
+void cBaseDeathMatch::RemoveTotems()
+{
+    if (cObjectManager* objects = OBJECTMANAGER)
+        for (std::uint32_t id : mTotems)
+            objects->QueueRemoveTotem(id);
+    mTotems.clear();
 }
 
 bool cBaseDeathMatch::Process(std::uint64_t now)
@@ -571,4 +630,5 @@ void cBaseDeathMatch::EndAllMembers()
             parties->DissolvePvpParty(team.party);
         team.party = 0;
     }
+    RemoveTotems();
 }

@@ -66,6 +66,10 @@ public:
     // `mode` 101 stones, 102 flags; the arena record of the channel and the level block served.
     cBaseDeathMatch(std::uint32_t mode, std::uint16_t id, const PvPMapRecord* arena, const PvPBracketRecord& block,
                     std::uint64_t now);
+    // The totems still standing leave the world with the match.
+    ~cBaseDeathMatch() override;
+    cBaseDeathMatch(const cBaseDeathMatch&) = delete;
+    cBaseDeathMatch& operator=(const cBaseDeathMatch&) = delete;
 
     std::uint16_t GetId() const override { return mId; }
     std::uint32_t JoinTeam(cBaseObject& player, std::uint64_t now) override;
@@ -85,6 +89,8 @@ public:
     // The team's party index; 0 for none or a spectator's team.
     std::uint32_t GetTeamParty(std::uint32_t team) const { return team < PVP_TEAMS ? mTeams[team].party : 0; }
     cInstanceGates& Gates() { return mGates; }
+    // The teams' totems raised at the fight's start, until the members leave at the end.
+    const std::vector<std::uint32_t>& Totems() const { return mTotems; }
 
     // A member entering the map: his team's list, the closed doors, the open portals and the time left; he joins
     // his team's party, which the first of them makes.
@@ -142,12 +148,16 @@ protected:
                          "cBaseDeathMatch::Ready() GRIDMANAGER->RemoveNpc( %d ) == false",
                          "cBaseDeathMatch::Ready() OBJECTMANAGER->RemoveNpc( %d ) == false"}};
     std::vector<std::uint32_t> mAround; // reused by the team talk
+    std::vector<std::uint32_t> mTotems;
 
 private:
     void Ready(std::uint64_t now);
     // The waiting room closes: members still talking to its NPCs stand idle again, and the NPCs go.
     void ClearWaitingRoom();
     void StartFight(std::uint64_t now);
+    // Each team's two totems at its start entry: one for its own members, one against the other team.
+    void RaiseTotems();
+    void RemoveTotems();
     void SendRemainTime(cPlayer& player, std::uint64_t now) const;
     std::uint32_t FightMs() const;
     void JoinTeamParty(const cPlayer& player, std::uint32_t team);

@@ -57,8 +57,8 @@ const GatheringRegenGroup* cDeathMatch2Object::Group(std::uint32_t group) const
     return script != nullptr ? script->GetGatheringRegen(0, mMode * 1000 + group) : nullptr;
 }
 
-std::uint32_t cDeathMatch2Object::Place(std::uint32_t gatheringIdx, float x, float y, float direction,
-                                        float value) const
+std::uint32_t cDeathMatch2Object::Place(std::uint32_t gatheringIdx, float x, float y, float direction, float value,
+                                        std::uint32_t hoistTeam) const
 {
     cObjectManager* objects = OBJECTMANAGER;
     cGridManager* grid = GRIDMANAGER;
@@ -74,7 +74,10 @@ std::uint32_t cDeathMatch2Object::Place(std::uint32_t gatheringIdx, float x, flo
         objects->RemoveGathering(point->GetObjectId());
         return 0;
     }
-    point->SendAppear();
+    if (hoistTeam < PVP_TEAMS)
+        point->SendAppearFlag(static_cast<std::uint8_t>(hoistTeam));
+    else
+        point->SendAppear();
     return point->GetObjectId();
 }
 
@@ -128,7 +131,7 @@ void cDeathMatch2Object::UseHoist(std::uint64_t now)
             if (hoists[slot].id != 0 || now < hoists[slot].due)
                 continue;
             const GatheringRegenPoint& at = *group->mPoints[slot];
-            hoists[slot].id = Place(at.mGatheringId, at.mX, at.mY, at.mDirection, at.mValue);
+            hoists[slot].id = Place(at.mGatheringId, at.mX, at.mY, at.mDirection, at.mValue, team);
             if (hoists[slot].id == 0)
             {
                 // Tried again when a used hoist would be, not every frame.
@@ -194,7 +197,7 @@ void cDeathMatch2Object::RegenFlag(std::size_t index, const cBaseObject* fell, s
         const GatheringRegenPoint& at = *group->mPoints[index];
         const float x = fell != nullptr ? fell->GetX() : at.mX;
         const float y = fell != nullptr ? fell->GetY() : at.mY;
-        flag.groundId = Place(at.mGatheringId, x, y, at.mDirection, at.mValue);
+        flag.groundId = Place(at.mGatheringId, x, y, at.mDirection, at.mValue, PVP_NOBODY);
         if (flag.groundId == 0)
             cServerLog::WriteLog("%s : flag create fail", op);
     }
@@ -354,6 +357,18 @@ void cDeathMatch2Object::AddKillScore(std::uint32_t killerId, std::uint32_t kill
             {NM_PVP, NM_PVP_FLAG_KILL}, static_cast<std::uint8_t>(killerTeam), victimId, member->deaths};
         TeamSend(victimTeam, &told, sizeof(told));
     }
+}
+
+bool cDeathMatch2Object::DropFlagsOf(std::uint32_t playerId, std::uint64_t now)
+{
+    bool held = false;
+    for (std::size_t i = 0; i < mFlags.size(); ++i)
+        if (mFlags[i].holder == playerId && playerId != 0)
+        {
+            held = true;
+            DropFlag(i, now);
+        }
+    return held;
 }
 
 void cDeathMatch2Object::MemberLeft(std::uint32_t playerId, std::uint32_t team, std::uint64_t now)

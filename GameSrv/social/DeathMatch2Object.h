@@ -31,6 +31,7 @@ public:
     bool StoneDestroyed(std::uint32_t, std::uint32_t, std::uint64_t) override { return false; }
     std::optional<bool> CanGather(std::uint32_t gatheringId, std::uint32_t playerId) const override;
     bool ChangeGatheringState(std::uint32_t gatheringId, std::uint32_t playerId, std::uint64_t now) override;
+    bool DropFlagsOf(std::uint32_t playerId, std::uint64_t now) override;
     void AddKillScore(std::uint32_t killerId, std::uint32_t killerTeam, std::uint32_t victimId,
                       std::uint32_t victimTeam, std::uint64_t now) override;
 
@@ -75,8 +76,10 @@ private:
     void SendFlagPos(std::size_t flag, std::uint64_t now);
     const GatheringRegenGroup* Group(std::uint32_t group) const;
     // A flag or hoist point of the group at a place: its gathering id, 0 when it
-    // could not be placed.
-    std::uint32_t Place(std::uint32_t gatheringIdx, float x, float y, float direction, float value) const;
+    // could not be placed. A hoist (of team 0 or 1) shows with its team as its
+    // flag, a flag (team PVP_NOBODY) plainly.
+    std::uint32_t Place(std::uint32_t gatheringIdx, float x, float y, float direction, float value,
+                        std::uint32_t hoistTeam) const;
     std::uint32_t TeamOfMember(std::uint32_t playerId) const;
 
     std::vector<Flag> mFlags;

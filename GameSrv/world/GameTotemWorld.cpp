@@ -1,6 +1,7 @@
 // The game's world as the totems see it: the game clock, the trap and influence tables, the grid around them, the
-// owner's party and enemies, the skills' totem influence and the object manager's removal list.
+// owner's party and enemies, the skills' totem influence, the object manager's removal list and the PvP matches.
 #include "GameSrv/services/WorldServices.h"
+#include "GameSrv/data/PvPScript.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/TrapSkillScript.h"
 #include "GameSrv/world/PlayerPort.h"
@@ -8,6 +9,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/world/Party.h"
 #include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/Totem.h"
@@ -17,6 +19,9 @@
 
 namespace
 {
+constexpr std::uint32_t MINUTE_MS = 60'000;
+constexpr std::uint32_t NO_TEAM = 2;
+
 class cGameTotemWorld final : public cTotemWorld
 {
 public:
@@ -99,6 +104,19 @@ public:
     {
         if (cObjectManager* objects = OBJECTMANAGER)
             objects->QueueRemoveTotem(totemId);
+    }
+    std::optional<std::uint32_t> PvPFightMs(std::uint16_t instance) override
+    {
+        const cPVPManager* pvp = PVPMANAGER;
+        if (pvp == nullptr || pvp->GetPvPObject(instance) == nullptr)
+            return std::nullopt;
+        const PvPMapRecord* arena = pvp->GetArena();
+        return arena != nullptr ? arena->mMatchMinutes * MINUTE_MS : 0;
+    }
+    std::uint32_t PvPTeam(cBaseObject& player) override
+    {
+        const cPlayerPort* players = PLAYERPORT;
+        return players != nullptr ? players->PvPTeam(player) : NO_TEAM;
     }
 
 private:

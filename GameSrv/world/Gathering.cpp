@@ -134,6 +134,14 @@ void cGathering::SendAppear()
     SendToPlayersAround(*this, false, &appear, sizeof(appear));
 }
 
+void cGathering::SendAppearFlag(std::uint8_t flag)
+{
+    MsgGatheringAppearFlag appear;
+    BuildAppear(NM_GATHERING_APPEAR_FLAG, appear.appear);
+    appear.flag = flag;
+    SendToPlayersAround(*this, false, &appear, sizeof(appear));
+}
+
 void cGathering::SendAppearTo(const cBaseObject& viewer, bool)
 {
     MsgGatheringAppear appear;

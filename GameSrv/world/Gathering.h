@@ -29,6 +29,8 @@ public:
     // Protocol 0 to those around the point as it is placed; 10 to a player whose sight gained it, 11 to one whose
     // sight lost it.
     void SendAppear();
+    // Protocol 12 to those around a match's point as it is placed, with its flag.
+    void SendAppearFlag(std::uint8_t flag);
     void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;
     void SendDisappearTo(const cBaseObject& viewer) override;
 

@@ -367,9 +367,8 @@ cUserPortal* cObjectManager::AddUserPortal(std::uint32_t destination, std::uint3
     return portal;
 }
 
-cTotem* cObjectManager::AddTotem(const ObjectKey& owner, std::uint32_t trapId, std::uint32_t ownerParty, float x,
-                                 float y, std::uint32_t targetKind, std::uint32_t creationValue,
-                                 std::uint32_t influenceValue, float direction, std::uint8_t targetLimit)
+template <class Init>
+cTotem* cObjectManager::RegisterTotem(Init init)
 {
     const std::uint32_t id = mTotemIdAllocator.Alloc();
     if (mTotemMap.contains(id))
@@ -377,14 +376,31 @@ cTotem* cObjectManager::AddTotem(const ObjectKey& owner, std::uint32_t trapId, s
     cTotem* totem = NewTotem();
     if (totem == nullptr)
         return nullptr;
-    if (!totem->TotemInit(owner, id, trapId, ownerParty, x, y, targetKind, creationValue, influenceValue, direction,
-                          targetLimit))
+    if (!init(*totem, id))
     {
         delete totem;
         return nullptr;
     }
     mTotemMap.emplace(id, totem);
     return totem;
+}
+
+cTotem* cObjectManager::AddTotem(const ObjectKey& owner, std::uint32_t trapId, std::uint32_t ownerParty, float x,
+                                 float y, std::uint32_t targetKind, std::uint32_t creationValue,
+                                 std::uint32_t influenceValue, float direction, std::uint8_t targetLimit)
+{
+    return RegisterTotem([&](cTotem& totem, std::uint32_t id) {
+        return totem.TotemInit(owner, id, trapId, ownerParty, x, y, targetKind, creationValue, influenceValue,
+                               direction, targetLimit);
+    });
+}
+
+cTotem* cObjectManager::AddPvPTotem(std::uint32_t team, std::uint32_t trapId, std::uint16_t map, float x, float y,
+                                    std::uint32_t mode, std::uint32_t creationValue)
+{
+    return RegisterTotem([&](cTotem& totem, std::uint32_t id) {
+        return totem.PvPTotemInit(team, id, trapId, map, x, y, mode, creationValue);
+    });
 }
 
 cGathering* cObjectManager::AddGathering(std::uint32_t regenKey, std::uint32_t gatheringIdx, std::uint16_t map,

@@ -76,6 +76,9 @@ public:
     cTotem* AddTotem(const ObjectKey& owner, std::uint32_t trapId, std::uint32_t ownerParty, float x, float y,
                      std::uint32_t targetKind, std::uint32_t creationValue, std::uint32_t influenceValue,
                      float direction, std::uint8_t targetLimit);
+    // A PvP match's totem of a team on its instance (cTotem::PvPTotemInit's arguments after the id).
+    cTotem* AddPvPTotem(std::uint32_t team, std::uint32_t trapId, std::uint16_t map, float x, float y,
+                        std::uint32_t mode, std::uint32_t creationValue);
     // A gathering point of a kind under the next gathering id; a refused point gives its id back.
     cGathering* AddGathering(std::uint32_t regenKey, std::uint32_t gatheringIdx, std::uint16_t map, float x, float y,
                              float direction, float value);
@@ -178,6 +181,9 @@ private:
         delete object;
         return true;
     }
+    // A new totem under the next totem id, registered when `init` sets it up.
+    template <class Init>
+    cTotem* RegisterTotem(Init init);
     bool LoadTables();
     bool RegenMapObjects(std::uint32_t channel);
     void LoadNpcInfo();

@@ -32,6 +32,9 @@ public:
     virtual std::optional<bool> CanGather(std::uint32_t, std::uint32_t) const { return std::nullopt; }
     // The player finished gathering the point: false when it is not the match's.
     virtual bool ChangeGatheringState(std::uint32_t, std::uint32_t, std::uint64_t) { return false; }
+    // The player lost the flag carrier's influence by other means than the match's own steps: the flags he holds
+    // fall where he stands; false when he holds none (the stone mode has none).
+    virtual bool DropFlagsOf(std::uint32_t, std::uint64_t) { return false; }
     // False when the segment crosses one of the match's closed doors.
     virtual bool IsPassable(float x1, float y1, float x2, float y2) const = 0;
     // One frame; true once the match is over and may be deleted.

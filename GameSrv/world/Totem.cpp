@@ -17,9 +17,7 @@ constexpr std::uint32_t ACTION_DELAY_LEAST_MS = 100;
 constexpr std::uint32_t AURA_DURATION = 0xFFFFFFFFu;
 } // namespace
 
-bool cTotem::TotemInit(const ObjectKey& owner, std::uint32_t id, std::uint32_t trapId, std::uint32_t ownerParty,
-                       float x, float y, std::uint32_t targetKind, std::uint32_t, std::uint32_t influenceValue,
-                       float direction, std::uint8_t targetLimit)
+bool cTotem::TakeTrap(std::uint32_t trapId, const char* caller)
 {
     const TrapSkillRecord* trap = mWorld.Trap(trapId);
     if (trap == nullptr)
@@ -27,14 +25,23 @@ bool cTotem::TotemInit(const ObjectKey& owner, std::uint32_t id, std::uint32_t t
     const std::optional<std::uint32_t> duration = mWorld.InfluenceDuration(trap->mInfluenceId);
     if (!duration)
     {
-        cServerLog::WriteLog("cTotem::TotemInit mpInfScript[%d] != NULL", trap->mInfluenceId);
+        cServerLog::WriteLog("%s mpInfScript[%d] != NULL", caller, trap->mInfluenceId);
         return false;
     }
+    mTrap = trap;
+    mAura = *duration == AURA_DURATION;
+    return true;
+}
+
+bool cTotem::TotemInit(const ObjectKey& owner, std::uint32_t id, std::uint32_t trapId, std::uint32_t ownerParty,
+                       float x, float y, std::uint32_t targetKind, std::uint32_t, std::uint32_t influenceValue,
+                       float direction, std::uint8_t targetLimit)
+{
+    if (!TakeTrap(trapId, "cTotem::TotemInit"))
+        return false;
     const cBaseObject* placer = mWorld.Find(owner);
     if (placer == nullptr)
         return false;
-    mTrap = trap;
-    mAura = *duration == AURA_DURATION;
     SetMapIndex(placer->GetMapIndex());
     SetObjectId(id);
     SetPosition(x, y);
@@ -42,19 +49,42 @@ bool cTotem::TotemInit(const ObjectKey& owner, std::uint32_t id, std::uint32_t t
     mOwnerParty = ownerParty;
     mTargetKind = targetKind;
     mDirection = direction;
+    mSide = SIDE_OWNER;
     mInfluenceValue = influenceValue;
     const std::uint32_t clock = mWorld.Clock();
-    mNextActionTime = clock + trap->mActionDelay;
-    mEndTime = clock + trap->mLifetime;
+    mNextActionTime = clock + mTrap->mActionDelay;
+    mEndTime = clock + mTrap->mLifetime;
     mTargetLimit = targetLimit == 0 ? 255 : targetLimit;
     return mWorld.IsWalkable(GetMapIndex(), x, y, GetObjectKey());
+}
+
+bool cTotem::PvPTotemInit(std::uint32_t team, std::uint32_t id, std::uint32_t trapId, std::uint16_t map, float x,
+                          float y, std::uint32_t mode, std::uint32_t)
+{
+    if (!TakeTrap(trapId, "cTotem::PvPTotemInit"))
+        return false;
+    SetMapIndex(map);
+    SetObjectId(id);
+    SetPosition(x, y);
+    mOwnerKey = GetObjectKey();
+    mOwnerParty = 0;
+    mTargetKind = mode;
+    mDirection = 0.0f;
+    mSide = static_cast<std::int32_t>(team);
+    mInfluenceValue = 0;
+    const std::uint32_t clock = mWorld.Clock();
+    mNextActionTime = clock + mTrap->mActionDelay;
+    mEndTime = clock + mWorld.PvPFightMs(map).value_or(0);
+    mTargetLimit = 255;
+    return true;
 }
 
 bool cTotem::Ended(std::uint32_t clock)
 {
     if (mEndTime <= clock)
         return true;
-    if (!mTrap->mOwnerBound)
+    // A match's totem owns itself: only its end time ends it.
+    if (!mTrap->mOwnerBound || mSide != SIDE_OWNER)
         return false;
     cBaseObject* owner = mWorld.Find(mOwnerKey);
     if (owner == nullptr || owner->GetStateDie())
@@ -78,6 +108,8 @@ void cTotem::Update(std::uint32_t, std::uint32_t clock)
         return;
     mNextActionTime += std::max(mTrap->mActionDelay, ACTION_DELAY_LEAST_MS);
     mTargetCount = 0;
+    if (mSide != SIDE_OWNER)
+        return TeamAction();
     cBaseObject* owner = mWorld.Find(mOwnerKey);
     if (owner == nullptr)
         return;
@@ -241,22 +273,55 @@ void cTotem::MonsterAction(cBaseObject& owner)
         if (entry.uniqueIdx != 0)
             entries.push_back(entry);
     }
-    if (entries.empty())
-        return;
-    const std::size_t length = sizeof(MsgInfluenceApplyListHead) + entries.size() * sizeof(InfluenceApplyEntry);
-    if (entries.size() > MESSAGE_ENTRIES_MOST)
-    {
+    if (!entries.empty() && !SendApplied(entries))
         cServerLog::WriteLog("cTotem::MonsterSelectTarget pInfMsg->mTargetCnt(%d) > 50, pInfMsg->GetMsgLength(%d) > "
-                               "14000",
-                               static_cast<int>(entries.size()), static_cast<int>(length));
+                             "14000",
+                             static_cast<int>(entries.size()), static_cast<int>(AppliedLength(entries.size())));
+}
+
+void cTotem::TeamAction()
+{
+    if (mTargetKind != PVP_OTHER_TEAM && mTargetKind != PVP_OWN_TEAM)
         return;
+    const std::uint32_t targeted = (mSide == 0) == (mTargetKind == PVP_OWN_TEAM) ? 0 : 1;
+    if (!mWorld.PvPFightMs(GetMapIndex()))
+        return;
+    std::vector<InfluenceApplyEntry> entries;
+    for (cBaseObject* player : mWorld.PlayersAround(*this, true))
+    {
+        if (Full())
+            break;
+        if (player->GetStateDie() || IsAffected(*player) || mWorld.PvPTeam(*player) != targeted)
+            continue;
+        InfluenceApplyEntry entry{};
+        if (!CopyAuraInfluence(*player, &entry))
+            continue;
+        ++mTargetCount;
+        if (entry.uniqueIdx != 0)
+            entries.push_back(entry);
     }
-    std::vector<std::uint8_t> message(length);
+    if (!entries.empty() && !SendApplied(entries))
+        cServerLog::WriteLog("cTotem::PvPAddInf[%d,%d] pInfMsg->mTargetCnt(%d) > 50, pInfMsg->GetMsgLength(%d) > 14000",
+                             mSide, static_cast<int>(mTargetKind), static_cast<int>(entries.size()),
+                             static_cast<int>(AppliedLength(entries.size())));
+}
+
+std::uint32_t cTotem::AppliedLength(std::size_t entries)
+{
+    return static_cast<std::uint32_t>(sizeof(MsgInfluenceApplyListHead) + entries * sizeof(InfluenceApplyEntry));
+}
+
+bool cTotem::SendApplied(const std::vector<InfluenceApplyEntry>& entries)
+{
+    if (entries.size() > MESSAGE_ENTRIES_MOST)
+        return false;
+    std::vector<std::uint8_t> message(AppliedLength(entries.size()));
     const MsgInfluenceApplyListHead head{{NM_SKILL, NM_SKILL_INFLUENCE_ADD_LIST},
                                         static_cast<std::uint16_t>(entries.size())};
     std::memcpy(message.data(), &head, sizeof head);
     std::memcpy(message.data() + sizeof head, entries.data(), entries.size() * sizeof(InfluenceApplyEntry));
     mWorld.SendAround(*this, message.data(), static_cast<std::uint32_t>(message.size()));
+    return true;
 }
 
 void cTotem::BuildAppear(std::uint8_t protocol, MsgTotemAppear& out) const

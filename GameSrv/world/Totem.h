@@ -2,7 +2,8 @@
 // A totem (object type 6) that a skill or a monster's mode places on the ground: for its lifetime it pulses at every
 // action time, giving the influence its trap record names to the targets around it: an aura (an influence without
 // end) once to each carrier, which keeps it while the totem holds him; any other influence anew at every pulse. A
-// totem bound to its owner ends with him, or when he walks beyond its leash.
+// totem bound to its owner ends with him, or when he walks beyond its leash. A PvP match raises totems of its own
+// for each team: they stand as long as the match's fight and give their aura to one team's members around them.
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
@@ -41,6 +42,10 @@ public:
     virtual void SendAround(cBaseObject& totem, const void* payload, std::uint32_t length) = 0;
     // Removal at the end of the object manager's frame step.
     virtual void QueueRemove(std::uint32_t totemId) = 0;
+    // The length of a fight in ms while a PvP match lives on that instance; none without one.
+    virtual std::optional<std::uint32_t> PvPFightMs(std::uint16_t instance) = 0;
+    // The player's PvP team (0 or 1; 2 none).
+    virtual std::uint32_t PvPTeam(cBaseObject& player) = 0;
 };
 
 // The game's world, for totems built without their own.
@@ -60,6 +65,14 @@ public:
         TARGET_PARTY = 4,   // the owner, then his party in the area
         TARGET_DEAD_ALLIES = 5,
     };
+    // The modes of a PvP totem: whom of the two teams it reaches.
+    enum ePvPMode : std::uint32_t
+    {
+        PVP_OTHER_TEAM = 2,
+        PVP_OWN_TEAM = 3,
+    };
+    // The side of an ordinary totem; a PvP totem's side is its team.
+    static constexpr std::int32_t SIDE_OWNER = 2;
 
     cTotem() : cTotem(GameTotemWorld()) {}
     explicit cTotem(cTotemWorld& world) : cBaseObject(eOBJECTTYPE_TOTEM), mWorld(world) {}
@@ -69,6 +82,11 @@ public:
     bool TotemInit(const ObjectKey& owner, std::uint32_t id, std::uint32_t trapId, std::uint32_t ownerParty, float x,
                    float y, std::uint32_t targetKind, std::uint32_t creationValue, std::uint32_t influenceValue,
                    float direction, std::uint8_t targetLimit);
+    // A PvP match's totem of a team on the match's instance, its own owner; it stands while the match's fight
+    // lasts (no match there: it ends at its first update). False when the trap or its influence is missing; the
+    // creation value is not read.
+    bool PvPTotemInit(std::uint32_t team, std::uint32_t id, std::uint32_t trapId, std::uint16_t map, float x, float y,
+                      std::uint32_t mode, std::uint32_t creationValue);
     // Past its end (or with its owner gone, dead or beyond the leash when bound) it is queued for removal;
     // otherwise it pulses when its action time has passed.
     virtual void Update(std::uint32_t elapsed, std::uint32_t clock);
@@ -93,10 +111,19 @@ public:
     void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;
     void SendDisappearTo(const cBaseObject& viewer) override;
 
+    std::int32_t GetSide() const { return mSide; }
+
 private:
+    // The trap and its influence's aura flag; false (logged under `caller`) without the influence.
+    bool TakeTrap(std::uint32_t trapId, const char* caller);
     bool Ended(std::uint32_t clock);
     void PlayerAction(cBaseObject& owner);
     void MonsterAction(cBaseObject& owner);
+    // The aura to the alive members of the team the mode names, while the instance's match lives.
+    void TeamAction();
+    // The pulse's one influence message to those around; false, nothing sent, above its most entries.
+    bool SendApplied(const std::vector<InfluenceApplyEntry>& entries);
+    static std::uint32_t AppliedLength(std::size_t entries);
     // One application; true when the target counts.
     bool Apply(cBaseObject& target, cBaseObject& owner, InfluenceApplyEntry* entry);
     // Applies to the target unless the pulse is full; false once it is.
@@ -114,6 +141,7 @@ private:
     std::uint32_t mEndTime = 0;
     std::uint32_t mTargetKind = 0;
     float mDirection = 0.0f;
+    std::int32_t mSide = SIDE_OWNER;
     std::uint32_t mInfluenceValue = 0;
     std::uint8_t mTargetCount = 0;
     std::uint8_t mTargetLimit = 255;

@@ -5,13 +5,17 @@
 // server leads nowhere. On a PvP server a match member's portal, kick vote and leave reach his match. On the flag
 // channel a member gathers a flag and plants it on his own team's hoist for a point, never on the other team's nor
 // without a flag; a carrier killed or leaving drops the flag where he stands, for the other team to take, and one who
-// quits the match by his own request leaves a new flag to come; the target score ends the match, and equal scores go
-// to the team that planted first.
+// quits the match by his own request leaves a new flag to come; the carrier bears the carrier's influence until he
+// plants or drops the flag; the target score ends the match, and equal scores go to the team that planted first. The
+// fight's start raises each team's totems at its start, whose auras reach one team each, and shows each team's
+// hoists with its flag; the totems leave with the members at the end. A carrier whose influence ends by other means
+// drops his flag where he stands and stops gathering at his hoist.
 #include <functional>
 #include <memory>
 
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/core/tests/PlayerResultFixture.h"
+#include "GameSrv/data/PvPScript.h"
 #include "GameSrv/db/PvPRecords.h"
 #include "GameSrv/protocol/GatheringProtocol.h"
 #include "GameSrv/protocol/InstanceGateProtocol.h"
@@ -21,9 +25,12 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/PVPManager.h"
+#include "GameSrv/world/Totem.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "common/net/ServerMessages.h"
 
 namespace
@@ -33,6 +40,10 @@ constexpr std::uint16_t PVP_CHANNEL = 101;
 constexpr std::uint32_t PVP_ORIGIN = (1u << 16) | PVP_CHANNEL;
 constexpr std::uint16_t FLAG_CHANNEL = 102;
 constexpr std::uint32_t REFUSED = static_cast<std::uint32_t>(eGatheringResult::Refused);
+constexpr std::uint32_t CARRIER = 100009;
+// The sample totems' auras: team 0's ward and bane.
+constexpr std::uint32_t WARD = 100011;
+constexpr std::uint32_t BANE = 100012;
 
 class PvPRequestsTest : public PlayerResultTest
 {
@@ -350,8 +361,8 @@ class PvPFlagTest : public PvPMatchRequestsTest
 protected:
     PvPFlagTest() { mChannel = FLAG_CHANNEL; }
 
-    // Match 1 up to its fight's first step.
-    void ToFight()
+    // Match 1 up to its fight's first step, its members standing at that point.
+    void ToFight(float x = 6000.0f, float y = 6000.0f)
     {
         const char16_t* names[] = {u"Ann", u"Bob", u"Cid", u"Dan"};
         for (std::uint32_t k = 0; k < 4; ++k)
@@ -361,7 +372,7 @@ protected:
                 cCSLock lock(mGame->Lock());
                 // On the match's instance of the arena, where its flags and hoists stand.
                 ASSERT_TRUE(GRIDMANAGER->RemovePlayer(speaker.player));
-                speaker.player->MapChange().EnterInstance(1, FLAG_CHANNEL, 6000.0f, 6000.0f);
+                speaker.player->MapChange().EnterInstance(1, FLAG_CHANNEL, x, y);
                 ASSERT_TRUE(GRIDMANAGER->AddPlayer(speaker.player));
             }
             mTeams[Drawn(speaker)].push_back(&speaker);
@@ -420,6 +431,21 @@ protected:
         Step(10'000);
     }
     static std::uint32_t Id(const Speaker& speaker) { return speaker.player->GetObjectId(); }
+    // The player bears an influence of that index that has not ended (an ended one goes at the influences' pass).
+    static bool Bearing(cPlayer& player, std::uint32_t influenceIdx)
+    {
+        const cSkillInfluences& influences = INFLUENCEPORT->Influences();
+        for (const std::uint32_t unique : player.GetInfluenceList()->Indexes())
+            if (const cInfluenceObject* influence = influences.Map().Find(unique);
+                influence != nullptr && influence->GetInfluenceIdx() == influenceIdx && !influence->IsFinished())
+                return true;
+        return false;
+    }
+    bool Bears(const Speaker& speaker, std::uint32_t influenceIdx) const
+    {
+        cCSLock lock(mGame->Lock());
+        return Bearing(*speaker.player, influenceIdx);
+    }
 
     cDeathMatch2Object* mMatch = nullptr;
     std::vector<Speaker*> mTeams[2];
@@ -449,6 +475,7 @@ TEST_F(PvPFlagTest, AMemberCarriesAFlagToHisOwnTeamsHoistForAPoint)
         EXPECT_EQ(mMatch->Flags()[0].holder, Id(a));
         EXPECT_EQ(mMatch->Flags()[0].groundId, 0u);
     }
+    EXPECT_TRUE(Bears(a, CARRIER));
     ASSERT_TRUE(b.client->ReadMessage(NM_PVP, NM_PVP_FLAG)) << "the flag appeared";
     const auto taken = b.client->ReadMessage(NM_PVP, NM_PVP_FLAG);
     ASSERT_TRUE(taken);
@@ -464,6 +491,7 @@ TEST_F(PvPFlagTest, AMemberCarriesAFlagToHisOwnTeamsHoistForAPoint)
         EXPECT_TRUE(mMatch->Flags()[0].pending) << "a new flag in 10 s";
         EXPECT_EQ(mMatch->Hoists(0)[0].id, 0u) << "the hoist is used up";
     }
+    EXPECT_FALSE(Bears(a, CARRIER));
     const auto planted = mate.client->ReadMessage(NM_PVP, NM_PVP_FLAG_PLANTED);
     ASSERT_TRUE(planted);
     EXPECT_EQ(RecordAt<MsgPvPFlagPlanted>(*planted)->scored.flag, 0u);
@@ -483,10 +511,12 @@ TEST_F(PvPFlagTest, AKilledCarrierDropsTheFlagWhereHeFellForTheOtherTeam)
     Speaker& mate = *mTeams[0][1];
     Speaker& b = *mTeams[1][0];
     ASSERT_EQ(Gather(a, Flag0()), 0);
+    ASSERT_TRUE(Bears(a, CARRIER));
     {
         cCSLock lock(mGame->Lock());
         a.player->SetPosition(6500.0f, 6200.0f);
         mPvP->MatchKill(1, *b.player, *a.player);
+        EXPECT_FALSE(Bearing(*a.player, CARRIER));
         EXPECT_EQ(mMatch->Flags()[0].holder, 0u);
         const cGathering* fallen = OBJECTMANAGER->GetGathering(mMatch->Flags()[0].groundId);
         ASSERT_NE(fallen, nullptr);
@@ -528,6 +558,34 @@ TEST_F(PvPFlagTest, AKilledCarrierDropsTheFlagWhereHeFellForTheOtherTeam)
     EXPECT_TRUE(mMatch->Flags()[0].pending);
 }
 
+TEST_F(PvPFlagTest, ACarrierWhoseInfluenceEndsOtherwiseDropsTheFlagAndStopsGathering)
+{
+    ToFight();
+    Speaker& a = *mTeams[0][0];
+    ASSERT_EQ(Gather(a, Flag0()), 0);
+    const std::uint32_t hoist = Hoist(0);
+    {
+        cCSLock lock(mGame->Lock());
+        const cGathering* point = OBJECTMANAGER->GetGathering(hoist);
+        ASSERT_NE(point, nullptr);
+        a.player->SetPosition(point->GetX(), point->GetY() + 50.0f);
+    }
+    Say(a, Bytes(MsgGatheringStartReq{{NM_GATHERING, NM_GATHERING_START_REQ}, hoist}));
+    ASSERT_EQ(RefusalOf(a, NM_GATHERING, NM_GATHERING_START_RESULT), 0);
+    {
+        cCSLock lock(mGame->Lock());
+        INFLUENCEPORT->Influences().InfluenceOff(Id(a), CARRIER);
+        EXPECT_EQ(mMatch->Flags()[0].holder, 0u);
+        const cGathering* fallen = OBJECTMANAGER->GetGathering(mMatch->Flags()[0].groundId);
+        ASSERT_NE(fallen, nullptr);
+        EXPECT_EQ(fallen->GetX(), a.player->GetX());
+        EXPECT_EQ(fallen->GetY(), a.player->GetY());
+        EXPECT_EQ(OBJECTMANAGER->GetGathering(hoist)->GatherersCount(), 0u);
+        EXPECT_EQ(a.player->Character().GetGatheringIdx(), 0u);
+    }
+    EXPECT_TRUE(a.client->ReadMessage(NM_GATHERING, NM_GATHERING_CANCELLED));
+}
+
 TEST_F(PvPFlagTest, TheTargetScoreEndsTheMatch)
 {
     ToFight();
@@ -560,5 +618,61 @@ TEST_F(PvPFlagTest, EqualScoresAtTheEndGoToTheTeamThatPlantedFirst)
     const auto won = mTeams[1][1]->client->ReadMessage(NM_PVP, NM_PVP_WON);
     ASSERT_TRUE(won);
     EXPECT_EQ(RecordAt<MsgPvPResultHead>(*won)->kind, static_cast<std::uint8_t>(ePvPWinKind::FirstCapture));
+}
+
+TEST_F(PvPFlagTest, EachTeamRaisesItsTotemsAtItsStartForTheFightAndShowsItsHoistsWithItsFlag)
+{
+    ToFight(6000.0f, 2100.0f); // all four by team 0's start
+    Speaker& a = *mTeams[0][0];
+    Speaker& b = *mTeams[1][0];
+    std::vector<std::uint32_t> ids;
+    {
+        cCSLock lock(mGame->Lock());
+        ids = mMatch->Totems();
+        ASSERT_EQ(ids.size(), 4u);
+        const std::uint32_t traps[] = {1001, 1002, 1001, 1002};
+        const float ys[] = {2000.0f, 2000.0f, 10000.0f, 10000.0f};
+        for (std::size_t k = 0; k < ids.size(); ++k)
+        {
+            SCOPED_TRACE(k);
+            auto* totem = static_cast<cTotem*>(OBJECTMANAGER->GetObject(eOBJECTTYPE_TOTEM, ids[k]));
+            ASSERT_NE(totem, nullptr);
+            EXPECT_EQ(totem->GetMapIndex(), 1) << "on its match's instance";
+            EXPECT_EQ(totem->GetSide(), static_cast<std::int32_t>(k / 2));
+            EXPECT_EQ(totem->GetX(), 6000.0f);
+            EXPECT_EQ(totem->GetY(), ys[k]);
+            MsgTotemAppear appear;
+            totem->BuildAppear(NM_TOTEM_APPEAR, appear);
+            EXPECT_EQ(appear.trapId, traps[k]);
+            EXPECT_EQ(totem->GetEndTime() - (totem->GetNextActionTime() - 1'000),
+                      mPvP->GetArena()->mMatchMinutes * 60'000u) << "as long as the fight";
+        }
+        // Team 0's ward reaches its own members, its bane the other team's.
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            auto* totem = static_cast<cTotem*>(OBJECTMANAGER->GetObject(eOBJECTTYPE_TOTEM, ids[k]));
+            totem->Update(0, totem->GetNextActionTime() + 1);
+        }
+    }
+    EXPECT_TRUE(Bears(a, WARD));
+    EXPECT_FALSE(Bears(a, BANE));
+    EXPECT_TRUE(Bears(b, BANE));
+    EXPECT_FALSE(Bears(b, WARD));
+    // In their order: the totems placed, the hoists placed, the ward's pulse.
+    EXPECT_TRUE(a.client->ReadMessage(NM_TOTEM, NM_TOTEM_APPEAR));
+    const auto hoist = a.client->ReadMessage(NM_GATHERING, NM_GATHERING_APPEAR_FLAG);
+    ASSERT_TRUE(hoist);
+    ASSERT_EQ(hoist->payload.size(), sizeof(MsgGatheringAppearFlag));
+    EXPECT_EQ(RecordAt<MsgGatheringAppearFlag>(*hoist)->flag, 0) << "team 0's hoist";
+    const auto pulse = a.client->ReadMessage(NM_SKILL, NM_SKILL_INFLUENCE_ADD_LIST);
+    ASSERT_TRUE(pulse);
+    EXPECT_EQ(RecordAt<MsgInfluenceApplyListHead>(*pulse)->count, 2) << "both members of team 0";
+
+    cCSLock lock(mGame->Lock());
+    mMatch->EndAllMembers();
+    EXPECT_TRUE(mMatch->Totems().empty());
+    OBJECTMANAGER->Process(0, mGame->GetAccumTime()); // well before their end
+    for (std::uint32_t id : ids)
+        EXPECT_EQ(OBJECTMANAGER->GetObject(eOBJECTTYPE_TOTEM, id), nullptr) << id;
 }
 } // namespace

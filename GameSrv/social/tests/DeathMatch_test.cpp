@@ -1,6 +1,6 @@
 // The stone-mode death match on the sample arena (map 101), stepped on the test's clock: joining, the timeline from
-// the waiting room to the closing, kills and their score, the marked player, the winner rule with its result
-// message, leaving and the kick vote, the teams' parties and the match's instance.
+// the waiting room to the closing with the teams' totems, kills and their score, the marked player, the winner rule
+// with its result message, leaving and the kick vote, the teams' parties and the match's instance.
 #include "GameSrv/social/DeathMatchObject.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +150,16 @@ TEST_F(DeathMatchTest, TheTimelineRunsFromTheWaitingRoomThroughTheFightToTheClos
     EXPECT_EQ(To(b, NM_OBSTRUCTION, NM_OBSTRUCTION_OPEN).size(), 2u);
     EXPECT_TRUE(match->Gates().DoorIds().empty());
     EXPECT_EQ(To(b, NM_TELEPORTPORTAL, NM_TELEPORTPORTAL_OPENED).size(), 2u);
+    // Each team's two totems stand at its start entry on the match's instance.
+    ASSERT_EQ(match->Totems().size(), 4u);
+    const float starts[] = {2000.0f, 2000.0f, 10000.0f, 10000.0f};
+    for (std::size_t k = 0; k < match->Totems().size(); ++k)
+    {
+        const cBaseObject* totem = objects.GetObject(eOBJECTTYPE_TOTEM, match->Totems()[k]);
+        ASSERT_NE(totem, nullptr);
+        EXPECT_EQ(totem->GetMapIndex(), match->GetId());
+        EXPECT_EQ(totem->GetX(), starts[k]);
+    }
 
     match->Process(FIGHT + 300'000);
     EXPECT_EQ(match->GetState(), PVP_MATCH_FIGHT_LATE);
@@ -170,6 +180,7 @@ TEST_F(DeathMatchTest, TheTimelineRunsFromTheWaitingRoomThroughTheFightToTheClos
     EXPECT_FALSE(match->Process(closing + 1'001));
     EXPECT_EQ(To(b, NM_PVP, NM_PVP_MATCH_END).size(), 1u);
     EXPECT_TRUE(match->Process(closing + 2'001));
+    EXPECT_TRUE(match->Totems().empty()) << "queued for removal as the last member left";
 }
 
 TEST_F(DeathMatchTest, TooFewMembersCancelTheMatch)

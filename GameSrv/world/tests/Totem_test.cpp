@@ -1,5 +1,6 @@
 // Totems with a world of the tests' own: their set-up, their area, their pulses and end, whom each target kind
-// reaches for a player and a monster owner, auras given once and again after they left, and the pulse message.
+// reaches for a player and a monster owner, auras given once and again after they left, and the pulse message. A
+// PvP match's totem: its life as long as its instance's fight, and the team its mode reaches.
 #include "GameSrv/world/Totem.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ constexpr std::uint32_t AURA = 12;
 constexpr std::uint32_t TOTEM_ID = 40;
 constexpr std::uint32_t VALUE = 900;
 constexpr std::uint32_t ENDLESS = 0xFFFFFFFFu;
+constexpr std::uint32_t FIGHT_MS = 600'000;
+constexpr std::uint16_t MATCH_INSTANCE = 3;
 constexpr float QUARTER = std::numbers::pi_v<float> / 2;
 
 class cBody : public cTestObject
@@ -104,6 +107,15 @@ public:
         sent.emplace_back(bytes, bytes + length);
     }
     void QueueRemove(std::uint32_t id) override { removed.push_back(id); }
+    std::optional<std::uint32_t> PvPFightMs(std::uint16_t instance) override
+    {
+        return instance == matchInstance ? std::optional<std::uint32_t>(FIGHT_MS) : std::nullopt;
+    }
+    std::uint32_t PvPTeam(cBaseObject& player) override
+    {
+        const auto found = teams.find(player.GetObjectId());
+        return found != teams.end() ? found->second : 2;
+    }
 
     std::vector<std::uint32_t> AddedTo() const
     {
@@ -119,6 +131,8 @@ public:
     std::vector<cBaseObject*> party;
     std::set<std::uint32_t> enemies;
     bool walkable = true;
+    std::uint16_t matchInstance = 0;
+    std::map<std::uint32_t, std::uint32_t> teams;
     std::vector<Added> added;
     std::vector<std::vector<std::uint8_t>> sent;
     std::vector<std::uint32_t> removed;
@@ -141,6 +155,12 @@ struct Scene
     {
         return totem.TotemInit(owner.GetObjectKey(), TOTEM_ID, TRAP, party, 1'000.0f, 1'000.0f, targetKind, 0, VALUE,
                                direction, limit);
+    }
+    // A match's totem of the team on the instance of the world's match.
+    bool PlacePvP(std::uint32_t team, std::uint32_t mode)
+    {
+        world.matchInstance = MATCH_INSTANCE;
+        return totem.PvPTotemInit(team, TOTEM_ID, TRAP, MATCH_INSTANCE, 1'000.0f, 1'000.0f, mode, 1);
     }
     // One frame at that clock.
     void At(std::uint32_t clock) { totem.Update(16, clock); }
@@ -400,4 +420,98 @@ TEST(Totem, AnAuraOnAMonsterCountsThePlayerOwnerAsAnAttacker)
     cLogCapture log;
     EXPECT_FALSE(arealess.totem.CopyAuraInfluence(arealess.owner, nullptr));
     EXPECT_TRUE(log.Has("cSkillManager::CopyAuraInfluence auraRange == 0.0f"));
+}
+
+TEST(Totem, APvPTotemStandsWhileItsInstancesFightLasts)
+{
+    {
+        Scene s;
+        s.world.trap.mOwnerBound = true; // its own owner: never gone
+        ASSERT_TRUE(s.PlacePvP(1, cTotem::PVP_OWN_TEAM));
+        EXPECT_EQ(s.totem.GetMapIndex(), MATCH_INSTANCE);
+        EXPECT_EQ(s.totem.GetSide(), 1);
+        EXPECT_TRUE(s.totem.GetOwnerKey() == s.totem.GetObjectKey());
+        EXPECT_EQ(s.totem.GetNextActionTime(), START + 1'000);
+        EXPECT_EQ(s.totem.GetEndTime(), START + FIGHT_MS);
+        s.At(START + FIGHT_MS - 1);
+        EXPECT_TRUE(s.world.removed.empty());
+        s.At(START + FIGHT_MS);
+        EXPECT_EQ(s.world.removed, std::vector<std::uint32_t>{TOTEM_ID});
+    }
+    {
+        Scene s;
+        ASSERT_TRUE(s.totem.PvPTotemInit(0, TOTEM_ID, TRAP, MATCH_INSTANCE + 1, 0.0f, 0.0f, cTotem::PVP_OWN_TEAM, 1));
+        s.At(START);
+        EXPECT_EQ(s.world.removed, std::vector<std::uint32_t>{TOTEM_ID}) << "no match on its instance";
+    }
+    Scene s;
+    s.world.durations.clear();
+    cLogCapture log;
+    EXPECT_FALSE(s.PlacePvP(0, cTotem::PVP_OWN_TEAM));
+    EXPECT_TRUE(log.Has("cTotem::PvPTotemInit mpInfScript[11] != NULL"));
+}
+
+TEST(Totem, APvPTotemGivesItsAuraToTheAliveMembersOfTheTeamItsModeNames)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t side;
+        std::uint32_t mode;
+        bool match;
+        std::vector<std::uint32_t> reached;
+    } cases[] = {
+        // 20 of team 0; 21 and 25 of team 1; 22 of team 0, dead; 23 of team 0, beyond the area; 24 of no team.
+        {"team 0, its own", 0, cTotem::PVP_OWN_TEAM, true, {20}},
+        {"team 0, the other", 0, cTotem::PVP_OTHER_TEAM, true, {21, 25}},
+        {"team 1, its own", 1, cTotem::PVP_OWN_TEAM, true, {21, 25}},
+        {"team 1, the other", 1, cTotem::PVP_OTHER_TEAM, true, {20}},
+        {"another mode", 0, cTotem::TARGET_OWNER, true, {}},
+        {"the match is gone", 0, cTotem::PVP_OWN_TEAM, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.world.trap.mInfluenceId = AURA;
+        ASSERT_TRUE(s.PlacePvP(c.side, c.mode));
+        if (!c.match)
+            s.world.matchInstance = 0;
+        s.Body(eOBJECTTYPE_PLAYER, 20, 100.0f);
+        s.Body(eOBJECTTYPE_PLAYER, 21, -100.0f);
+        s.Body(eOBJECTTYPE_PLAYER, 22, 50.0f).dead = true;
+        s.Body(eOBJECTTYPE_PLAYER, 23, 900.0f);
+        s.Body(eOBJECTTYPE_PLAYER, 24, 0.0f, 100.0f);
+        s.Body(eOBJECTTYPE_PLAYER, 25, 0.0f, -100.0f);
+        s.world.teams = {{20, 0}, {21, 1}, {22, 0}, {23, 0}, {24, 2}, {25, 1}};
+        s.At(START + 1'001);
+        s.At(START + 2'001); // the aura stays: nobody anew
+        EXPECT_EQ(s.world.AddedTo(), c.reached);
+        for (const cTotemTestWorld::Added& added : s.world.added)
+        {
+            EXPECT_EQ(added.totemId, TOTEM_ID);
+            EXPECT_EQ(added.value, 0u);
+        }
+        ASSERT_EQ(s.world.sent.size(), c.reached.empty() ? 0u : 1u) << "one message of the first pulse";
+        if (!c.reached.empty())
+            EXPECT_EQ(s.world.sent[0].size(),
+                      sizeof(MsgInfluenceApplyListHead) + c.reached.size() * sizeof(InfluenceApplyEntry));
+    }
+}
+
+TEST(Totem, APvPTotemTellsNoPulseOfMoreThanFiftyMembers)
+{
+    Scene s;
+    s.world.trap.mInfluenceId = AURA;
+    ASSERT_TRUE(s.PlacePvP(0, cTotem::PVP_OTHER_TEAM));
+    for (std::uint32_t i = 0; i < 60; ++i)
+    {
+        s.Body(eOBJECTTYPE_PLAYER, 100 + i, static_cast<float>(i));
+        s.world.teams[100 + i] = 1;
+    }
+    cLogCapture log;
+    s.At(START + 1'001);
+    EXPECT_EQ(s.world.added.size(), 60u);
+    EXPECT_TRUE(s.world.sent.empty());
+    EXPECT_TRUE(log.Has("cTotem::PvPAddInf[0,2] pInfMsg->mTargetCnt(60) > 50, pInfMsg->GetMsgLength(2164) > 14000"));
 }
