@@ -17,6 +17,7 @@
 #include "GameSrv/player/SkillLearnPort.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/GuildPort.h"
+#include "GameSrv/world/PartyPort.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -243,6 +244,8 @@ void cPlayerExperience::SetJob(std::uint32_t job, const std::uint32_t* skills, s
             cServerLog::WriteLog("cPlayer::SetJob AddPlayerHaveSkill[%d][%d,%d][%d] == false", mPlayer.GetObjectId(),
                                    skills[i], 0, static_cast<int>(code));
     }
+    if (cPartyPort* parties = PARTYPORT)
+        parties->SendJobChange(mPlayer.GetCharacterIdx(), static_cast<std::uint16_t>(job));
     const MsgJobNotice notice{{NM_PLAYER, NM_PLAYER_JOB_NOTICE}, mPlayer.GetObjectId(), static_cast<std::uint16_t>(job)};
     mPlayer.SendAroundExcept(&notice, sizeof(notice));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/InfluenceProtocol.h"
 
 inline constexpr std::size_t PARTY_NAME_UNITS = 17; // 16 characters and the terminating zero
 inline constexpr std::uint32_t MAX_PARTYUSER = 6;   // a normal party
@@ -33,6 +34,8 @@ inline constexpr std::uint32_t PARTY_GROUP_SIZE = 6;
     X(NM_PARTY_USER_THROWN, 19)                                                                                        \
     X(NM_PARTY_REMOVED, 20)                                                                                            \
     X(NM_PARTY_MAPIN, 21)                                                                                              \
+    X(NM_PARTY_JOB, 22)                                                                                                \
+    X(NM_PARTY_VITALS, 23)                                                                                             \
     X(NM_PARTY_FAR, 24)                                                                                                \
     /* NM_PARTY 25: a party member took items from the ground (MsgPartyItemGet). */                                    \
     X(NM_PARTY_ITEM_GET, 25)                                                                                           \
@@ -245,6 +248,32 @@ struct MsgPartyMapIn
     std::uint32_t channelNo;
 };
 static_assert(sizeof(MsgPartyMapIn) == 14);
+
+// NM_PARTY 22 a member changed job.
+struct MsgPartyJob
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint16_t job;
+};
+static_assert(sizeof(MsgPartyJob) == 8);
+
+// NM_PARTY 23 a member on the same map but out of sight: its vitals and place, then `count` entries of its
+// influences, each with only the record's and the influence's index set.
+struct MsgPartyVitalsHead
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint8_t level;
+    std::uint32_t maxHp;
+    std::uint32_t maxMp;
+    std::uint32_t hp;
+    std::uint32_t mp;
+    float x;
+    float y;
+    std::uint16_t count;
+};
+static_assert(sizeof(MsgPartyVitalsHead) == 33 && sizeof(InfluenceListEntry) == 26);
 
 // NM_PARTY 24 a member on another map, with its level.
 struct MsgPartyFar

@@ -74,8 +74,16 @@ void cPartyManager::SetMatch(std::uint32_t characterIdx, const PartyMatchEntry& 
     PartyMatchEntry& stored = mMatches[characterIdx];
     stored = entry;
     stored.title[PARTY_TITLE_UNITS - 1] = 0;
-    MsgPartyMatchEntry notice{{NM_PARTY, NM_PARTY_MATCH_ENTRY}, {}, stored.filter, 0};
-    std::memcpy(notice.title, stored.title, sizeof(notice.title));
+    SendMatch(characterIdx);
+}
+
+void cPartyManager::SendMatch(std::uint32_t characterIdx)
+{
+    const PartyMatchEntry* stored = FindMatch(characterIdx);
+    if (stored == nullptr || mHost == nullptr)
+        return;
+    MsgPartyMatchEntry notice{{NM_PARTY, NM_PARTY_MATCH_ENTRY}, {}, stored->filter, 0};
+    std::memcpy(notice.title, stored->title, sizeof(notice.title));
     mHost->Send(characterIdx, &notice, sizeof(notice));
 }
 

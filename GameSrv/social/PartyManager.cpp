@@ -843,6 +843,46 @@ void cPartyManager::MapIn(std::uint32_t characterIdx)
     }
 }
 
+void cPartyManager::SendJobChange(std::uint32_t characterIdx, std::uint16_t job)
+{
+    const cParty* party = FindParty(PartyOf(characterIdx));
+    if (!mActive || mHost == nullptr || party == nullptr || !party->IsMember(characterIdx))
+        return;
+    const MsgPartyJob notice{{NM_PARTY, NM_PARTY_JOB}, characterIdx, job};
+    party->ForEachMember([&](std::uint32_t, std::uint32_t member) {
+        if (member != characterIdx && IsLocal(member))
+            mHost->Send(member, &notice, sizeof(notice));
+    });
+}
+
+void cPartyManager::SendMemberNotices(const cParty& party)
+{
+    std::vector<PartyUserInfo> here;
+    party.ForEachMember([&](std::uint32_t, std::uint32_t member) {
+        PartyUserInfo record{};
+        if (mHost->Describe(member, &record, nullptr))
+            here.push_back(record);
+    });
+    for (std::size_t i = 0; i < here.size(); ++i)
+        for (std::size_t j = i + 1; j < here.size(); ++j)
+        {
+            const PartyUserInfo& a = here[i];
+            const PartyUserInfo& b = here[j];
+            if (a.map != b.map && party.GetType() != ePARTY_TYPE_UNION_ONLYPVP)
+            {
+                const MsgPartyFar aboutB{{NM_PARTY, NM_PARTY_FAR}, b.characterIdx, b.level};
+                const MsgPartyFar aboutA{{NM_PARTY, NM_PARTY_FAR}, a.characterIdx, a.level};
+                mHost->Send(a.characterIdx, &aboutB, sizeof(aboutB));
+                mHost->Send(b.characterIdx, &aboutA, sizeof(aboutA));
+            }
+            else if (!mHost->InSight(a.characterIdx, b.characterIdx))
+            {
+                mHost->SendVitals(a.characterIdx, b.characterIdx);
+                mHost->SendVitals(b.characterIdx, a.characterIdx);
+            }
+        }
+}
+
 void cPartyManager::Run(std::uint64_t now)
 {
     std::vector<std::uint32_t> parties;
@@ -855,6 +895,7 @@ void cPartyManager::Run(std::uint64_t now)
             continue;
         if (now > party->GetNextRefresh())
         {
+            SendMemberNotices(*party);
             party->ForEachMember([&](std::uint32_t slot, std::uint32_t member) {
                 if (party->GetType() == ePARTY_TYPE_UNION_ONLYPVP || !Refresh(*party, member, 0))
                     return;

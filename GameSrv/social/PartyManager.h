@@ -47,6 +47,10 @@ public:
     virtual std::uint32_t FindByName(const std::u16string& name) = 0;
     // The invited character's busy mark (request rejection kind 5).
     virtual void SetBusy(std::uint32_t characterIdx, bool busy) = 0;
+    // Whether two characters connected here see each other on the grid.
+    virtual bool InSight(std::uint32_t a, std::uint32_t b) = 0;
+    // NM_PARTY 23 about `about` (its vitals, place and influences) to `to`; both are connected here.
+    virtual void SendVitals(std::uint32_t to, std::uint32_t about) = 0;
     // A message to a character connected here.
     virtual void Send(std::uint32_t characterIdx, const void* payload, std::size_t length) = 0;
     // A party-sync body to the other channels.
@@ -124,6 +128,8 @@ public:
     void Logout(std::uint32_t characterIdx);
     // An invited character leaves before answering: the invitation ends as refused.
     void CancelInvite(std::uint32_t characterIdx) override;
+    // NM_PARTY 22 to the other members connected here (not on a PvP server).
+    void SendJobChange(std::uint32_t characterIdx, std::uint16_t job) override;
     void MoveServer(std::uint32_t characterIdx, std::uint32_t destinationId);
     // The periodic work at `now`.
     void Run(std::uint64_t now);
@@ -159,6 +165,8 @@ public:
     // World entry: the entry of the character's leader (or its own) is asked for again.
     void RestoreMatch(std::uint32_t characterIdx);
     const PartyMatchEntry* FindMatch(std::uint32_t characterIdx) const;
+    // NM_PARTY 50 with the character's entry, when it has one.
+    void SendMatch(std::uint32_t characterIdx);
     // Forgets the character's entry; with `notice` the client is told (NM_PARTY 54).
     void ClearMatch(std::uint32_t characterIdx, bool notice);
     // In a party or on the board: the staged save has it leave first.
@@ -200,6 +208,9 @@ private:
     void DelPlayer(cParty* party, std::uint32_t characterIdx);
     void RemoveLocal(std::uint32_t characterIdx, std::uint8_t notice);
     void SendRollResult(cParty& party);
+    // The refresh's notices among the members connected here: the level of one on another map (NM_PARTY 24),
+    // the vitals of one on the same map out of sight (23).
+    void SendMemberNotices(const cParty& party);
     void MirrorParty(const cParty& party);
     void ReturnInviter(std::uint32_t inviter, std::uint32_t partyIdx);
     // CheckPartyMatchInvite: 3 in a party or a member, 2 busy or in an invitation, 8 not in the world.

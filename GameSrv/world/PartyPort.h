@@ -17,6 +17,8 @@ public:
     virtual void PartyGameIn(cPlayer* player) = 0;
     virtual void PartyMapIn(cPlayer* player) = 0;
     virtual void CancelInvite(std::uint32_t characterIdx) = 0;
+    // The character took a new job: the other members connected here are told.
+    virtual void SendJobChange(std::uint32_t characterIdx, std::uint16_t job) = 0;
 
 protected:
     cPartyPort() = default;

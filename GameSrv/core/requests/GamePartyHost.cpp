@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/GameSender.h"
@@ -9,11 +10,19 @@
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/db/PartyRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/services/ServerLog.h"
+#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/influence/InfluenceList.h"
+#include "GameSrv/world/influence/InfluenceMap.h"
+#include "GameSrv/world/influence/InfluenceObject.h"
 #include "common/Clock.h"
 
 namespace
 {
+const std::vector<std::uint32_t> NO_INFLUENCES;
+
 cPlayer* Find(std::uint32_t characterIdx)
 {
     return OBJECTMANAGER != nullptr && characterIdx != 0 ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
@@ -77,6 +86,47 @@ void cGamePartyHost::SetBusy(std::uint32_t characterIdx, bool busy)
         else if (player->States().GetRequestRejection() == eREJECTION_PARTY)
             player->States().EndRequestRejection(eREJECTION_PARTY);
     }
+}
+
+bool cGamePartyHost::InSight(std::uint32_t a, std::uint32_t b)
+{
+    cPlayer* one = Find(a);
+    cPlayer* other = Find(b);
+    return GRIDMANAGER != nullptr && one != nullptr && other != nullptr && one->IsGameIn() && other->IsGameIn() &&
+           GRIDMANAGER->IsInView(one, other);
+}
+
+void cGamePartyHost::SendVitals(std::uint32_t to, std::uint32_t about)
+{
+    cPlayer* receiver = Find(to);
+    cPlayer* member = Find(about);
+    if (receiver == nullptr || member == nullptr)
+        return;
+    std::vector<char> message(sizeof(MsgPartyVitalsHead));
+    std::uint16_t count = 0;
+    const cInfluenceList* influences = member->GetInfluenceList();
+    cSkillManager* skills = SKILLMANAGER;
+    for (const std::uint32_t unique : influences != nullptr ? influences->Indexes() : NO_INFLUENCES)
+    {
+        // An influence the skill manager no longer holds is left out of the list and its count.
+        const cInfluenceObject* influence = skills != nullptr ? skills->Influences().Map().Find(unique) : nullptr;
+        if (influence == nullptr)
+        {
+            cServerLog::WriteLog("cPartyManager::SendUpdateParty[%d, %d]", about, unique);
+            continue;
+        }
+        InfluenceListEntry entry{};
+        entry.uniqueIdx = unique;
+        entry.influenceIdx = influence->GetInfluenceIdx();
+        const auto* bytes = reinterpret_cast<const char*>(&entry);
+        message.insert(message.end(), bytes, bytes + sizeof(entry));
+        ++count;
+    }
+    const MsgPartyVitalsHead head{{NM_PARTY, NM_PARTY_VITALS}, about, member->GetLevel(), member->GetMaxHP(),
+                                  member->GetMaxMP(), member->GetHP(), member->GetMP(), member->GetX(),
+                                  member->GetY(), count};
+    std::memcpy(message.data(), &head, sizeof(head));
+    mGame.Sessions().SendData(receiver->GetConnectionKey(), message.data(), static_cast<std::uint32_t>(message.size()));
 }
 
 void cGamePartyHost::Send(std::uint32_t characterIdx, const void* payload, std::size_t length)

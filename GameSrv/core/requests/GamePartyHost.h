@@ -18,6 +18,8 @@ public:
     bool Describe(std::uint32_t characterIdx, PartyUserInfo* record, PartyCandidate* candidate) override;
     std::uint32_t FindByName(const std::u16string& name) override;
     void SetBusy(std::uint32_t characterIdx, bool busy) override;
+    bool InSight(std::uint32_t a, std::uint32_t b) override;
+    void SendVitals(std::uint32_t to, std::uint32_t about) override;
     void Send(std::uint32_t characterIdx, const void* payload, std::size_t length) override;
     void Mirror(const void* body, std::size_t length) override;
     bool PostPartyInsert(std::uint8_t kind, const PartyUserInfo& leader, const PartyUserInfo& member) override;

@@ -6,6 +6,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/TutorialProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 
@@ -110,6 +111,9 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
         SendSkillList(*this, connection, *player);
         if (cSkillManager* skills = SKILLMANAGER)
             skills->Influences().SendMsgInfluenceToPlayer(*player);
+        player->Crafting().SendRecipeLists();
+        if (cPartyManager* parties = PARTYMANAGER)
+            parties->SendMatch(session.characterIdx);
         objects->SendMsgMonsterModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
         objects->SendMsgNpcModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
         if (!player->States().ChangeState(eOBJECT_STATE_IDLE))

@@ -1,34 +1,16 @@
 // Party requests through real connections and the per-connection pass: an invitation answered and the party made
 // from the database's index, party talk, the item rule's refusals and the dice.
 #include "GameSrv/core/tests/ChatTalkFixture.h"
-#include "GameSrv/core/requests/GamePartyHost.h"
+#include "GameSrv/core/tests/PartiesFixture.h"
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/db/PartyRecords.h"
 #include "tools/worldclient/TalkKit.h"
 
 namespace
 {
-class PartyRequests : public ChatTalkTest
+class PartyRequests : public WithParties<ChatTalkTest>
 {
 protected:
-    void SetUp() override
-    {
-        ChatTalkTest::SetUp();
-        cCSLock lock(mGame->Lock());
-        mHost = std::make_unique<cGamePartyHost>(*mGame);
-        mParties = std::make_unique<cPartyManager>();
-        mParties->SetHost(mHost.get());
-        ASSERT_TRUE(mParties->Init(0));
-    }
-    void TearDown() override
-    {
-        {
-            cCSLock lock(mGame->Lock());
-            mParties.reset();
-        }
-        ChatTalkTest::TearDown();
-    }
-
     template <class Record>
     void Ask(Speaker& speaker, const Record& record)
     {
@@ -61,9 +43,6 @@ protected:
         cCSLock lock(mGame->Lock());
         mGame->ServerResult(*inserts[0]);
     }
-
-    std::unique_ptr<cGamePartyHost> mHost;
-    std::unique_ptr<cPartyManager> mParties;
 };
 } // namespace
 
@@ -127,4 +106,38 @@ TEST_F(PartyRequests, ItemRulesDiceAndLeaving)
     EXPECT_EQ(Code(brin, NM_PARTY_OUT_REQ + 1), PARTY_DONE);
     EXPECT_TRUE(aria.client->ReadMessage(NM_PARTY, NM_PARTY_DISSOLVED));
     EXPECT_EQ(mParties->PartyCount(), 0u);
+}
+
+TEST_F(PartyRequests, AMemberOutOfSightIsShownItsPartnersVitalsAndAJobChange)
+{
+    Speaker& aria = Join(501, 11, u"Aria");
+    Speaker& brin = Join(502, 12, u"Brin", 30000.0f, 30000.0f);
+    Form(aria, brin);
+    ASSERT_TRUE(aria.client->ReadMessage(NM_PARTY, NM_PARTY_LIST));
+    MsgPartyVitalsHead expected{};
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_FALSE(GRIDMANAGER->IsInView(aria.player, brin.player));
+        ASSERT_EQ(aria.player->GetMapIndex(), brin.player->GetMapIndex());
+        brin.player->Experience().SetJob(5, nullptr, 0);
+        expected = {{NM_PARTY, NM_PARTY_VITALS}, 12, brin.player->GetLevel(), brin.player->GetMaxHP(),
+                    brin.player->GetMaxMP(), brin.player->GetHP(), brin.player->GetMP(), 30000.0f, 30000.0f, 0};
+    }
+    const auto job = aria.client->ReadMessage(NM_PARTY, NM_PARTY_JOB);
+    ASSERT_TRUE(job);
+    ASSERT_EQ(job->payload.size(), sizeof(MsgPartyJob));
+    EXPECT_EQ(As<MsgPartyJob>(*job).characterIdx, 12u);
+    EXPECT_EQ(As<MsgPartyJob>(*job).job, 5);
+
+    {
+        cCSLock lock(mGame->Lock());
+        mParties->Run(TickMs() + 2 * PARTY_REFRESH_MS + 1);
+    }
+    const auto vitals = aria.client->ReadMessage(NM_PARTY, NM_PARTY_VITALS);
+    ASSERT_TRUE(vitals);
+    ASSERT_EQ(vitals->payload.size(), sizeof(MsgPartyVitalsHead)) << "no influences borne";
+    EXPECT_EQ(std::memcmp(vitals->payload.data(), &expected, sizeof(expected)), 0);
+    const auto back = brin.client->ReadMessage(NM_PARTY, NM_PARTY_VITALS);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(As<MsgPartyVitalsHead>(*back).characterIdx, 11u);
 }

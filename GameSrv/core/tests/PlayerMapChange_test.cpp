@@ -11,11 +11,15 @@
 #include <optional>
 
 #include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/core/tests/PartiesFixture.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/ItemConsumeRecords.h"
+#include "GameSrv/db/MakeSkillRecords.h"
+#include "GameSrv/db/PartyRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/protocol/ItemConsumeProtocol.h"
+#include "GameSrv/protocol/MakeSkillProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/protocol/UserPortalProtocol.h"
 #include "GameSrv/world/UserPortal.h"
@@ -90,6 +94,38 @@ protected:
             if (As<MsgPlayerInfo>(*frame).character.characterIdx == characterIdx)
                 return true;
         }
+    }
+};
+
+// With the party manager: the board entries live there.
+class PartyMapChangeTest : public WithParties<PlayerMapChangeTest>
+{
+protected:
+    // Every message up to an acknowledgement sent now; empty when it never came.
+    std::vector<std::vector<char>> MessagesUntilAck(Speaker& speaker)
+    {
+        {
+            cCSLock lock(mGame->Lock());
+            mGame->Sessions().SendAck(speaker.connection, NM_CHAT, 99);
+        }
+        std::vector<std::vector<char>> seen;
+        for (;;)
+        {
+            auto next = speaker.client->Read();
+            if (!next || next->payload.size() < 2)
+                return {};
+            if (next->payload == std::vector<char>{char(NM_CHAT), char(99)})
+                return seen;
+            seen.push_back(std::move(next->payload));
+        }
+    }
+    // The position of the first message of (category, protocol) from `from` on, or the count when none.
+    static std::size_t Find(const std::vector<std::vector<char>>& seen, std::uint8_t category, std::uint8_t protocol,
+                            std::size_t from = 0)
+    {
+        while (from < seen.size() && !IsMessage(seen[from], category, protocol))
+            ++from;
+        return from;
     }
 };
 
@@ -399,4 +435,53 @@ TEST_F(ThemeMapChangeTest, APlayersPortalOnAThemeServerMovesTheCharacterAndLeads
     EXPECT_EQ(client.request.returnChannel, 1u);
     EXPECT_EQ(client.gotoCID, (mGame->GetServerNo() << 16) | 7u);
     EXPECT_TRUE(GRIDMANAGER->RemoveUserPortal(portal));
+}
+
+TEST_F(PartyMapChangeTest, AMapChangeListsTheRecipesAndTheBoardEntryAgainAfterTheSkills)
+{
+    Speaker& crafter = JoinOn(611, 0x70000211, u"Crafter", 1, 19200.0f, 9000.0f);
+    Speaker& plain = JoinOn(612, 0x70000212, u"Plain", 1, 19210.0f, 9000.0f);
+    {
+        cCSLock lock(mGame->Lock());
+        PlayerProgress progress = crafter.player->Character().GetProgress();
+        progress.makeSkill[1].kind = 3;
+        crafter.player->Character().SetProgress(progress);
+        const MakeSkillRecipeRow rows[] = {{3, {}, 4401, 0}};
+        crafter.player->Crafting().Load(rows);
+        sPartyMatchInfoRecord entry{0x70000211, 9, {}};
+        entry.entry.title[0] = u'Q';
+        entry.entry.levelMax = 40;
+        mParties->MatchRestored(0x70000211, entry);
+    }
+    ASSERT_FALSE(MessagesUntilAck(crafter).empty()) << "the lists and the entry at their load";
+
+    for (Speaker* mover : {&crafter, &plain})
+    {
+        Portal(*mover, CAVE_GATE);
+        const auto seen = MessagesUntilAck(*mover);
+        const std::size_t skills = Find(seen, NM_SKILL, NM_SKILL_HAVE_LIST);
+        ASSERT_LT(skills, seen.size());
+        const std::size_t recipes1 = Find(seen, NM_MAKESKILL, NM_MAKESKILL_RECIPES1, skills);
+        const std::size_t recipes2 = Find(seen, NM_MAKESKILL, NM_MAKESKILL_RECIPES2, recipes1);
+        ASSERT_LT(recipes2, seen.size()) << "both make-skill lists, after the skills";
+        EXPECT_EQ(seen[recipes1].size(), sizeof(MsgRecipeList));
+        const std::size_t entry = Find(seen, NM_PARTY, NM_PARTY_MATCH_ENTRY);
+        if (mover == &plain)
+        {
+            EXPECT_EQ(seen[recipes2].size(), sizeof(MsgRecipeList));
+            EXPECT_EQ(entry, seen.size()) << "no entry, none sent";
+            continue;
+        }
+        ASSERT_EQ(seen[recipes2].size(), sizeof(MsgRecipeList) + sizeof(RecipeListEntry));
+        RecipeListEntry recipe{};
+        std::memcpy(&recipe, seen[recipes2].data() + sizeof(MsgRecipeList), sizeof(recipe));
+        EXPECT_EQ(recipe.recipe, 4401u);
+        ASSERT_LT(entry, seen.size());
+        EXPECT_GT(entry, recipes2) << "the board entry after the lists";
+        ASSERT_EQ(seen[entry].size(), sizeof(MsgPartyMatchEntry));
+        MsgPartyMatchEntry shown{};
+        std::memcpy(&shown, seen[entry].data(), sizeof(shown));
+        EXPECT_EQ(shown.title[0], u'Q');
+        EXPECT_EQ(shown.filter.levelMax, 40);
+    }
 }

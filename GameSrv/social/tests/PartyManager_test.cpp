@@ -294,3 +294,96 @@ TEST_F(PartyManagerTest, ChangesOfAnotherChannelReachTheCopy)
     apply(mHost.mirrored.back());
     EXPECT_EQ(copy->GetCount(), 2u);
 }
+
+TEST_F(PartyManagerTest, AJobChangeIsToldToTheOtherMembersConnectedHere)
+{
+    Form(1, 2, u"Brin");
+    Join(1, 3, u"Cato");
+    mHost.here.erase(3); // on another channel now
+    mHost.sent.clear();
+
+    mParties.SendJobChange(1, 7);
+    ASSERT_EQ(mHost.About(2, NM_PARTY_JOB), std::vector<std::uint32_t>{1});
+    MsgPartyJob notice{};
+    ASSERT_EQ(mHost.sent[2].back().size(), sizeof(notice));
+    std::memcpy(&notice, mHost.sent[2].back().data(), sizeof(notice));
+    EXPECT_EQ(notice.job, 7);
+    EXPECT_FALSE(mHost.Got(1, NM_PARTY_JOB)) << "not to the one who changed";
+    EXPECT_FALSE(mHost.Got(3, NM_PARTY_JOB));
+
+    // Without a party nobody is told; nor on a PvP server, whose parties are its match's teams.
+    mHost.sent.clear();
+    mParties.SendJobChange(4, 7);
+    EXPECT_TRUE(mHost.sent.empty());
+    ASSERT_TRUE(mParties.Init(PARTY_SERVER_PVP));
+    mParties.SendJobChange(1, 7);
+    EXPECT_TRUE(mHost.sent.empty());
+}
+
+TEST_F(PartyManagerTest, TheRefreshTellsEachMemberHereOfTheOthersOnAnotherMapOrOutOfSight)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint16_t brinMap;
+        bool inSight;
+        bool pvp;
+        std::uint8_t expected; // the protocol each of the two gets about the other, 0 for none
+    };
+    const Case cases[] = {
+        {"another map: the level", 2, false, false, NM_PARTY_FAR},
+        {"same map out of sight: the vitals", 1, false, false, NM_PARTY_VITALS},
+        {"same map in sight: nothing", 1, true, false, 0},
+        {"a match's team on another map: the vitals", 2, false, true, NM_PARTY_VITALS},
+        {"a match's team in sight: nothing", 2, true, true, 0},
+    };
+    for (const Case& test : cases)
+    {
+        FakeHost host;
+        host.Add(1, u"Aria");
+        host.Add(2, u"Brin");
+        host.Add(3, u"Cato");
+        cPartyManager parties;
+        parties.SetHost(&host);
+        ASSERT_TRUE(parties.Init(0));
+        if (test.pvp)
+        {
+            const cParty* team = parties.CreatePvpParty();
+            ASSERT_NE(team, nullptr);
+            ASSERT_TRUE(parties.AddUser(team->GetIndex(), 1) && parties.AddUser(team->GetIndex(), 2));
+        }
+        else
+        {
+            ASSERT_EQ(parties.Invite(1, ePARTY_TYPE_NORMAL, u"Brin"), PARTY_INVITE_SENT);
+            ASSERT_EQ(parties.Answer(2, PARTY_ANSWER_ACCEPT), 0u);
+            const auto [first, second] = host.inserts.back();
+            parties.PartyCreated(500, ePARTY_TYPE_NORMAL, first, second);
+            ASSERT_EQ(parties.Invite(1, ePARTY_TYPE_NORMAL, u"Cato"), PARTY_INVITE_SENT);
+            ASSERT_EQ(parties.Answer(3, PARTY_ANSWER_ACCEPT), 0u);
+            host.here.erase(3); // a member elsewhere is neither told nor told about
+        }
+        host.here[2].candidate.map = test.brinMap;
+        if (test.inSight)
+            host.inSight.insert({1, 2});
+        host.sent.clear();
+
+        // Nothing before the refresh is due.
+        parties.Run(host.now + 1);
+        EXPECT_TRUE(host.sent.empty()) << test.what;
+        host.now += 2 * PARTY_REFRESH_MS + 1;
+        parties.Run(host.now);
+        const std::vector<std::uint32_t> none;
+        for (const std::uint8_t protocol : {NM_PARTY_FAR, NM_PARTY_VITALS})
+        {
+            const bool told = protocol == test.expected;
+            EXPECT_EQ(host.About(1, protocol), told ? std::vector<std::uint32_t>{2} : none) << test.what;
+            EXPECT_EQ(host.About(2, protocol), told ? std::vector<std::uint32_t>{1} : none) << test.what;
+        }
+        EXPECT_FALSE(host.sent.contains(3)) << test.what;
+
+        // Once per refresh period.
+        host.sent.clear();
+        parties.Run(host.now + 1);
+        EXPECT_TRUE(host.sent.empty()) << test.what;
+    }
+}

@@ -1,9 +1,11 @@
 #pragma once
 // A stand-in server for the party manager: characters "connected here" by index, what was sent to each, the
 // mirrored bodies and the database posts, on an injected clock.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,16 @@ public:
         return 0;
     }
     void SetBusy(std::uint32_t idx, bool busy) override { here[idx].candidate.busy = busy; }
+    bool InSight(std::uint32_t a, std::uint32_t b) override
+    {
+        return inSight.contains({std::min(a, b), std::max(a, b)});
+    }
+    // Only the head, naming the member it describes: the server fills the rest.
+    void SendVitals(std::uint32_t to, std::uint32_t about) override
+    {
+        const MsgPartyVitalsHead head{{NM_PARTY, NM_PARTY_VITALS}, about, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0};
+        Send(to, &head, sizeof(head));
+    }
     void Send(std::uint32_t idx, const void* payload, std::size_t length) override
     {
         const auto* bytes = static_cast<const char*>(payload);
@@ -116,6 +128,20 @@ public:
                 }
         return codes;
     }
+    // The character indexes at the start of the bodies of one protocol a character got, in order.
+    std::vector<std::uint32_t> About(std::uint32_t idx, std::uint8_t protocol) const
+    {
+        std::vector<std::uint32_t> about;
+        if (const auto found = sent.find(idx); found != sent.end())
+            for (const auto& message : found->second)
+                if (message.size() >= 6 && std::uint8_t(message[0]) == NM_PARTY && std::uint8_t(message[1]) == protocol)
+                {
+                    std::uint32_t characterIdx = 0;
+                    std::memcpy(&characterIdx, message.data() + 2, sizeof(characterIdx));
+                    about.push_back(characterIdx);
+                }
+        return about;
+    }
     bool Got(std::uint32_t idx, std::uint8_t protocol) const
     {
         if (const auto found = sent.find(idx); found != sent.end())
@@ -141,5 +167,6 @@ public:
     std::vector<Post> posts;
     std::vector<std::pair<std::uint32_t, bool>> deletes;
     std::map<std::uint32_t, std::uint32_t> shown;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> inSight; // pairs (lower, higher index)
 };
 
