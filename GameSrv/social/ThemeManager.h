@@ -110,6 +110,7 @@ public:
     bool AllowMonster(std::uint16_t map) override;
     void MonsterCombat(std::uint16_t map, const cModeAgent& agent, bool start) override;
     void MonsterDied(std::uint16_t map, const cModeAgent& agent) override;
+    void CancelEntry(cPlayer& player) override { SendThemeReadyResult(player, eThemeReadyResult::Busy); }
 
 private:
     bool AskSchedule();

@@ -1,12 +1,14 @@
 #pragma once
 // What the monsters ask of the theme and tutorial rooms: whether one more monster may be made in a room, and the
 // doors and portals that a monster's mode file ties to its fights and its death. A monster's map on those servers
-// is its room's number. The theme manager answers: building it installs it.
+// is its room's number. What the player asks: the end of his theme-room entry still under way. The theme manager
+// answers: building it installs it.
 #include <cstdint>
 
 #include "common/SingleInstance.h"
 
 class cModeAgent;
+class cPlayer;
 
 class cThemeRoomPort : public cSingleInstance<cThemeRoomPort>
 {
@@ -17,6 +19,8 @@ public:
     virtual void MonsterCombat(std::uint16_t map, const cModeAgent& agent, bool start) = 0;
     // The monster died: its "death" doors, then its "shutdoor" doors open, and its "portal" entries open.
     virtual void MonsterDied(std::uint16_t map, const cModeAgent& agent) = 0;
+    // The player's entry under way is dropped: he is told it was refused and waits no more.
+    virtual void CancelEntry(cPlayer& player) = 0;
 
 protected:
     cThemeRoomPort() = default;
