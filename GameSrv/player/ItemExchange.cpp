@@ -46,6 +46,8 @@ eExchangeAddResult cItemExchange::OfferItem(std::uint16_t slot, TB_INVENTORY& of
     TB_INVENTORY* record = mInventory.Slot(slot);
     if (!IsInventorySlotUsed(record) || record->useMark != 0 || !InventoryDefine(*record))
         return eExchangeAddResult::Refused;
+    if (!IsInventoryTradeable(*record))
+        return eExchangeAddResult::NotTradeable;
     record->useMark = EXCHANGE_OFFER_MARK;
     ++mOfferedCount;
     offered = *record;

@@ -4,6 +4,7 @@
 #include "GameSrv/world/GuildPort.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/PartyPort.h"
+#include "GameSrv/world/ThemeRoomPort.h"
 
 void cPlayer::CancelRequest()
 {
@@ -25,9 +26,12 @@ void cPlayer::CancelRequest()
             duels->DuelAnswer(0, GetCharacterIdx());
         break;
     case eREJECTION_IN_DUEL: Attack().CancelDuelRequest(); break;
-    // The busy lock has nothing to undo; the theme room's entry is undone by its feature.
-    case eREJECTION_LOCK:
-    case eREJECTION_THEME: break;
+    case eREJECTION_THEME:
+        if (cThemeRoomPort* themes = THEMEROOMPORT)
+            themes->CancelEntry(*this);
+        break;
+    // The busy lock has nothing to undo.
+    case eREJECTION_LOCK: break;
     default: return;
     }
     States().ClearRequestRejection();

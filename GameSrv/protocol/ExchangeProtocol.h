@@ -11,6 +11,9 @@
 inline constexpr std::uint32_t EXCHANGE_PARTNER_NOTICE = 2;
 // The code of the asked character's 27.
 inline constexpr std::uint32_t EXCHANGE_ASKED_CODE = 6;
+// Bit 15 of the client's option word (NM_PLAYER 57): the character neither asks for an exchange nor can be asked.
+// The bit the client sets is not known; this one is free.
+inline constexpr std::uint32_t OPTION_REFUSE_EXCHANGE = 1u << 15;
 
 enum class eExchangeAskResult : std::uint32_t
 {
@@ -35,6 +38,8 @@ enum class eExchangeAnswerResult : std::uint32_t
     FarAway = 9,
     NoAnswer = 10,
     ItemLocked = 11,
+    Refuses = 7,      // the answering character's refusal option
+    AskerRefuses = 8, // the asker's refusal option, also told to the asker
 };
 
 enum class eExchangeAddResult : std::uint32_t

@@ -112,6 +112,7 @@ public:
     void MonsterCombat(std::uint16_t map, const cModeAgent& agent, bool start) override;
     void MonsterDied(std::uint16_t map, const cModeAgent& agent) override;
     cRoomGatherings* RoomGatherings(std::uint16_t map) override;
+    void CancelEntry(cPlayer& player) override { SendThemeReadyResult(player, eThemeReadyResult::Busy); }
 
 private:
     bool AskSchedule();

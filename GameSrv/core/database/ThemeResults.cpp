@@ -28,6 +28,12 @@ void Answer(cPlayer* player, eThemeReadyResult result)
         themes->SendThemeReadyResult(*player, result);
 }
 
+// The player still waits for his entry: a cancelled one (he was told) goes no further.
+bool Awaits(const cPlayer* player)
+{
+    return player != nullptr && player->States().GetRequestRejection() == eREJECTION_THEME;
+}
+
 // The byte of the level mode's map data that a room entry keeps, 0 without map data.
 std::int32_t MapValue(std::int16_t channel, std::int8_t mode)
 {
@@ -83,6 +89,8 @@ void PartySelected(const sThemePartySelectRecord& record, const GameResult& r)
 void RoomChosen(const sThemePartyRoomRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r.session->characterIdx);
+    if (!Awaits(player))
+        return;
     if (r.context.requestResult != 0)
         return Answer(player, eThemeReadyResult::RoomRefused);
     if (record.chosen == 0)
@@ -101,7 +109,7 @@ void RoomChosen(const sThemePartyRoomRecord& record, const GameResult& r)
 void RoomChecked(const sThemeUserTestRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(static_cast<std::uint32_t>(record.value));
-    if (r.context.requestResult != 0 || player == nullptr)
+    if (r.context.requestResult != 0 || !Awaits(player))
         return;
     if (record.result != 0)
     {
@@ -136,6 +144,8 @@ void MoveToTheme(std::int16_t channel, cPlayer* player, const GameResult& r)
 void UserInserted(const sThemeUserRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r.session->characterIdx);
+    if (!Awaits(player))
+        return;
     if (r.context.requestResult != 0 || record.result != 0)
     {
         if (record.result != 3)
@@ -150,6 +160,8 @@ void UserInserted(const sThemeUserRecord& record, const GameResult& r)
 void UserUpdated(const sThemeUserRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r.session->characterIdx);
+    if (!Awaits(player))
+        return;
     if (r.context.requestResult == 0 && record.roomIdx != 0 && record.result == 0)
         return MoveToTheme(record.channelNo, player, r);
     if (r.context.requestResult == 0 && record.result == 1)

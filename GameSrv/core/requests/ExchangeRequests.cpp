@@ -39,6 +39,11 @@ bool IsFree(const cPlayer& player)
     return state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE || state == ePLAYER_STATE_SITDOWN;
 }
 
+bool RefusesExchange(const cPlayer& player)
+{
+    return (player.Looks().GetClientOptions() & OPTION_REFUSE_EXCHANGE) != 0;
+}
+
 // The partner of an exchange under way, when it still names the character back.
 cPlayer* PartnerOf(const cPlayer& player)
 {
@@ -64,12 +69,19 @@ HandlerOutcome ExchangeAsk(cGameProcess& game, const ClientRequest& request, con
     const cGridManager* grid = GRIDMANAGER;
     auto* other = grid ? dynamic_cast<cPlayer*>(grid->GetPlayer(message.objectId)) : nullptr;
     // Asking oneself would trade a bag with itself.
-    if (!other || other == &player || other->GetMapIndex() != player.GetMapIndex())
+    if (!other || other == &player)
+        return Refuse(R::NotFound);
+    if (RefusesExchange(player))
+        return Refuse(R::AskerRefuses);
+    if (other->GetMapIndex() != player.GetMapIndex())
         return Refuse(R::NotFound);
     if (!player.Trade().WithinExchangeReach(*other))
         return Refuse(R::TooFar);
-    if (other->States().IsRequestRejection() || other->GetStateDie() || !IsFree(*other) || other->IsGMHide() ||
-        other->Exchange().State() != EXCHANGE_NONE)
+    if (other->States().IsRequestRejection() || other->GetStateDie() || !IsFree(*other) || other->IsGMHide())
+        return Refuse(R::OtherBusy);
+    if (RefusesExchange(*other))
+        return Refuse(R::OtherRefuses);
+    if (other->Exchange().State() != EXCHANGE_NONE)
         return Refuse(R::OtherBusy);
     other->States().StartRequestRejection(eREJECTION_EXCHANGE);
     other->Exchange().Ask(player.GetObjectKey());
@@ -116,10 +128,14 @@ HandlerOutcome ExchangeAnswer(cGameProcess&, const ClientRequest& request, const
             return fail(R::Stopped);
         if (player.ItemPassword().CheckItemPwdLock(1) != 0)
             return fail(R::ItemLocked);
+        if (RefusesExchange(player))
+            return fail(R::Refuses);
         if (own.State() != EXCHANGE_ASKED)
             return fail(R::NotAsked);
         if (asker->States().GetState() == eOBJECT_STATE_STOP || asker->GetStateDie())
             return fail(R::AskerBusy);
+        if (RefusesExchange(*asker))
+            return fail(R::AskerRefuses);
         if (!player.Trade().WithinExchangeReach(*asker))
             return fail(R::FarAway);
         own.Open();

@@ -1,6 +1,6 @@
 // The exchange's ask, answer and cancellations through real connections and the per-connection pass: the ask's
-// refusals, the answer's outcomes, and every way an open exchange ends on both sides (a cancel, distance, death,
-// a stop, the asked character leaving).
+// refusals, the refusal option on either side, the answer's outcomes, and every way an open exchange ends on both
+// sides (a cancel, distance, death, a stop, the asked character leaving).
 #include <functional>
 #include <optional>
 
@@ -100,6 +100,50 @@ TEST_F(ExchangeRequests, AskRefusalsThenAnAskThatWaitsForTheAnswer)
     // Nothing was asked of the asker.
     Send(aria, MsgExchangeAnswerReq{{NM_ITEM, NM_ITEM_EXCHANGE_ANSWER_REQ}, 0});
     EXPECT_EQ(Code(aria, NM_ITEM_EXCHANGE_ANSWER_RESULT), 4u);
+}
+
+TEST_F(ExchangeRequests, TheRefusalOptionRefusesTheAskAndTheAcceptOnEitherSide)
+{
+    Speaker& aria = Trader(ARIA, u"Aria");
+    Speaker& brin = Trader(BRIN, u"Brin", 6100.0f);
+    struct Case
+    {
+        const char* name;
+        Speaker* refuser;
+        bool sinceTheAsk; // the option was set after the ask passed
+        std::uint32_t askCode;
+        std::uint32_t answerCode; // the accept's reply and what the asker is told
+    } const cases[] = {
+        {"the asker refuses", &aria, false, 4, 0},
+        {"the asked refuses", &brin, false, 5, 0},
+        {"the answering side refuses since", &brin, true, 0, 7},
+        {"the asker refuses since", &aria, true, 0, 8},
+    };
+    const auto refuse = [&](Speaker* refuser) {
+        cCSLock lock(mGame->Lock());
+        for (Speaker* side : {&aria, &brin})
+            side->player->Looks().LoadClientOptions(side == refuser ? OPTION_REFUSE_EXCHANGE : 0);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        refuse(c.sinceTheAsk ? nullptr : c.refuser);
+        Ask(aria, BRIN);
+        EXPECT_EQ(Code(aria, NM_ITEM_EXCHANGE_ASK), c.askCode);
+        if (c.askCode == 0)
+        {
+            ASSERT_EQ(Code(brin, NM_ITEM_EXCHANGE_ASK), EXCHANGE_ASKED_CODE);
+            refuse(c.refuser);
+            Send(brin, MsgExchangeAnswerReq{{NM_ITEM, NM_ITEM_EXCHANGE_ANSWER_REQ}, 0});
+            EXPECT_EQ(Code(brin, NM_ITEM_EXCHANGE_ANSWER_RESULT), c.answerCode);
+            EXPECT_EQ(Code(aria, NM_ITEM_EXCHANGE_ANSWERED), c.answerCode);
+        }
+        ExpectClosed({&aria, &brin});
+        EXPECT_EQ(brin.player->States().GetRequestRejection(), static_cast<std::uint32_t>(eREJECTION_NONE));
+    }
+    // Without the option the same two open an exchange.
+    refuse(nullptr);
+    ASSERT_NO_FATAL_FAILURE(Open(aria, brin));
 }
 
 TEST_F(ExchangeRequests, ARefusalOrNoAnswerEndsBothSides)

@@ -1,8 +1,10 @@
 // A theme server's requests through the dispatcher: a dead character may not stand up where he lies and stays dead;
 // the way back to the field is open to a player whose room is gone and closed to a member of a room. The theme
 // records loaded with a character, and the answers when his still valid record's room is asked again.
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -117,9 +119,82 @@ TEST_F(ThemeRequestsTest, TheRecordsLoadedWithACharacterAreHeldAndTheRoomAskedAg
         answer.roomIdx = c.room;
         answer.characterIdx = 4;
         answer.result = c.result;
+        {
+            cCSLock lock(mGame->Lock());
+            returner.player->States().StartRequestRejection(eREJECTION_THEME); // each answer ends the wait
+        }
         Answer(returner, SQL_GAME_PROCESS_THEME_USER_UPDATE, answer);
         EXPECT_EQ(ResultOf(returner, NM_THEME, NM_THEME_READY_RESULT), static_cast<std::int64_t>(c.answer))
             << c.room << " " << c.result;
     }
+}
+
+TEST_F(ThemeRequestsTest, ACancelledEntryIsAnsweredAndTheDatabaseAnswersStillOnTheirWayGoNoFurther)
+{
+    Speaker& seeker = Join(805, 5, u"Seeker");
+    {
+        cCSLock lock(mGame->Lock());
+        seeker.player->Character().SetLevel(20);
+        mGame->Link().GetThemeChannelSlot(200)->originId = 77; // the theme server is known: an entry would move
+    }
+    sThemeUserTestRecord checked{};
+    checked.value = 5;
+    checked.channelNo = 200;
+    checked.roomIdx = 3;
+    sThemePartyRoomRecord chosen{};
+    chosen.channelNo = 200;
+    chosen.chosen = 3;
+    sThemeUserRecord entered{};
+    entered.channelNo = 200;
+    entered.roomIdx = 3;
+    entered.characterIdx = 5;
+    struct Case
+    {
+        const char* step;
+        std::function<void()> answer;
+        std::uint32_t nextPost; // the request the step goes on with, 0 when it moves the player
+    };
+    const Case cases[] = {
+        {"a new room checked", [&] { Answer(seeker, SQL_GAME_PROCESS_THEME_ROOM_CHECK, checked); },
+         SQL_GAME_PROCESS_THEME_USER_INSERT},
+        {"the party's room chosen", [&] { Answer(seeker, SQL_GAME_PROCESS_THEME_PARTYROOM_SELECT, chosen); },
+         SQL_GAME_PROCESS_THEME_USER_INSERT},
+        {"entered in the room", [&] { Answer(seeker, SQL_GAME_PROCESS_THEME_USER_INSERT, entered); }, 0},
+        {"the held room taken again", [&] { Answer(seeker, SQL_GAME_PROCESS_THEME_USER_UPDATE, entered); }, 0},
+    };
+    const auto posts = [&](std::uint32_t code) {
+        const auto codes = mJournal->Codes();
+        return std::count(codes.begin(), codes.end(), code);
+    };
+    for (const Case& c : cases)
+        for (const bool cancelled : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.step) + (cancelled ? ", cancelled" : ", still waiting"));
+            {
+                cCSLock lock(mGame->Lock());
+                GetClientInfo(seeker.connection).request.gameToGame = 0;
+                ASSERT_EQ(mThemes->ThemeReadyAccept(*seeker.player, 200, 0, THEME_STATUS_OPEN),
+                          eThemeReadyResult::Done);
+                ASSERT_EQ(seeker.player->States().GetRequestRejection(), std::uint32_t{eREJECTION_THEME});
+                if (cancelled)
+                    seeker.player->CancelRequest();
+            }
+            if (cancelled)
+            {
+                EXPECT_EQ(ResultOf(seeker, NM_THEME, NM_THEME_READY_RESULT),
+                          static_cast<std::int64_t>(eThemeReadyResult::Busy));
+                cCSLock lock(mGame->Lock());
+                EXPECT_EQ(seeker.player->States().GetRequestRejection(), std::uint32_t{eREJECTION_NONE});
+                EXPECT_FALSE(mThemes->IsWaiting(seeker.player->GetObjectId()));
+            }
+            const auto postsBefore = posts(c.nextPost);
+            c.answer();
+            cCSLock lock(mGame->Lock());
+            if (c.nextPost != 0)
+                EXPECT_EQ(posts(c.nextPost), postsBefore + (cancelled ? 0 : 1));
+            else
+                EXPECT_EQ(static_cast<int>(GetClientInfo(seeker.connection).request.gameToGame), cancelled ? 0 : 1);
+            seeker.player->States().ClearRequestRejection(); // a step that went on still waits for its next answer
+        }
 }
 } // namespace

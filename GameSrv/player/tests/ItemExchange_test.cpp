@@ -13,6 +13,8 @@
 namespace
 {
 constexpr std::uint32_t DEFINE = 1;
+// Items another character may not take as they are: by their trade rule, or sold sealed.
+constexpr std::uint32_t BOUND = 2, SOLD_SEALED = 3, SOLD_SEALED_BOUND = 4;
 constexpr std::int32_t FIRST = 11, SECOND = 22;
 
 using Posts = cRecordingPort;
@@ -29,10 +31,10 @@ struct Side
     cItemExchange exchange{inventory, ledger, pending, purse, state};
 
     Side() { progress.backEnd = inventory::BAG_END_FIRST; }
-    void Hold(std::uint16_t slot, std::int32_t idx)
+    void Hold(std::uint16_t slot, std::int32_t idx, std::uint32_t define = DEFINE)
     {
         std::int32_t placed = 0;
-        TB_INVENTORY* record = inventory.Put(*ITEMMANAGER->GetItemDefine(DEFINE), slot, 1, placed);
+        TB_INVENTORY* record = inventory.Put(*ITEMMANAGER->GetItemDefine(define), slot, 1, placed);
         ASSERT_NE(record, nullptr);
         record->idx = idx;
     }
@@ -56,13 +58,23 @@ class ItemExchangeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(mItems.AllocItemDefine(1));
-        ItemDefineRow row{};
-        row.mIdx = DEFINE;
-        row.mItemId = 9001;
-        row.mType = 3;
-        row.mStackLimit = 1;
-        ASSERT_TRUE(mItems.InsertItemDefine(row));
+        ASSERT_TRUE(mItems.AllocItemDefine(4));
+        struct Rule
+        {
+            std::uint32_t define;
+            std::int8_t soldSealed, tradeRule;
+        } const rules[] = {{DEFINE, 0, 0}, {BOUND, 0, 1}, {SOLD_SEALED, 1, 2}, {SOLD_SEALED_BOUND, 1, 0}};
+        for (const Rule& rule : rules)
+        {
+            ItemDefineRow row{};
+            row.mIdx = rule.define;
+            row.mItemId = 9000 + rule.define;
+            row.mType = 3;
+            row.mStackLimit = 1;
+            row.mValue148 = rule.soldSealed;
+            row.mValue183 = rule.tradeRule;
+            ASSERT_TRUE(mItems.InsertItemDefine(row));
+        }
         a.exchange.Ask({2, 200});
         b.exchange.Ask({2, 100});
         a.exchange.Open();
@@ -129,6 +141,39 @@ TEST_F(ItemExchangeTest, OffersAreCheckedAndMoneyReplacesTheSumBefore)
     EXPECT_EQ(taken.idx, 501);
     EXPECT_EQ(a.records[33].useMark, 0);
     EXPECT_EQ(a.exchange.OfferedCount(), 0u);
+}
+
+TEST_F(ItemExchangeTest, AnItemIsOfferedOnlyWhenItsTradeRuleAndSealLetItPass)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t define;
+        std::int8_t seal;
+        eExchangeAddResult expected;
+    } const cases[] = {
+        {"free to trade", DEFINE, SEAL_OPEN, eExchangeAddResult::Done},
+        {"bound by its rule", BOUND, SEAL_OPEN, eExchangeAddResult::NotTradeable},
+        {"bound but sealed with papers", BOUND, SEAL_PAPERS, eExchangeAddResult::Done},
+        {"sold sealed, still sealed", SOLD_SEALED, SEAL_SOLD, eExchangeAddResult::Done},
+        {"sold sealed, opened", SOLD_SEALED, SEAL_OPEN, eExchangeAddResult::NotTradeable},
+        {"sold sealed, its rule forbids", SOLD_SEALED_BOUND, SEAL_SOLD, eExchangeAddResult::NotTradeable},
+        {"sold sealed, opened and sealed with papers", SOLD_SEALED_BOUND, SEAL_PAPERS, eExchangeAddResult::Done},
+    };
+    std::uint16_t slot = inventory::BAG_FIRST;
+    std::uint32_t offered = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(a.Hold(slot, 600 + slot, c.define));
+        a.records[slot].value41 = c.seal;
+        EXPECT_EQ(a.Offer(slot), c.expected);
+        const bool done = c.expected == eExchangeAddResult::Done;
+        offered += done ? 1 : 0;
+        EXPECT_EQ(a.records[slot].useMark, done ? EXCHANGE_OFFER_MARK : 0);
+        EXPECT_EQ(a.exchange.OfferedCount(), offered);
+        ++slot;
+    }
 }
 
 TEST_F(ItemExchangeTest, UnlockingAfterBothLockedOpensBothAgain)
