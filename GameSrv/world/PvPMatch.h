@@ -32,6 +32,8 @@ public:
     virtual std::optional<bool> CanGather(std::uint32_t, std::uint32_t) const { return std::nullopt; }
     // The player finished gathering the point: false when it is not the match's.
     virtual bool ChangeGatheringState(std::uint32_t, std::uint32_t, std::uint64_t) { return false; }
+    // The fight runs: its members may attack the other team.
+    virtual bool IsFighting() const = 0;
     // False when the segment crosses one of the match's closed doors.
     virtual bool IsPassable(float x1, float y1, float x2, float y2) const = 0;
     // One frame; true once the match is over and may be deleted.
