@@ -133,6 +133,8 @@ void cPVPManager::UseClockRate(std::uint32_t rate)
 {
     mRate = rate != 0 ? rate : 1;
     mRateFrom = RealNow();
+    if (mRate != 1)
+        cServerLog::WriteLog("cPVPManager: the PvP clock runs %u times faster (PVP_CLOCK_RATE)", mRate);
 }
 
 std::time_t cPVPManager::RealNow() const

@@ -1,11 +1,13 @@
 // A whole PvP event on the real programs, rehearsed at a faster PvP clock: four players on a field server hear the
 // countdown, register when invited, are drawn and moved to the PvP server into one stone match of two a side; one
 // blow kills, which reaches the target score and ends the match; each side is told its result and force points,
-// everyone leaves back to his field channel, and the points are stored.
+// everyone leaves back to his field channel, and the points are stored. A clock rate out of range stops the start.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <string>
@@ -139,6 +141,15 @@ TEST_F(PvPEventRun, NoticeRegistrationDrawMatchResultAndReturnWithPointsSaved)
     }
     ScheduleEvent();
     ASSERT_NO_FATAL_FAILURE(StartWorlds({1}));
+    const std::string rate =
+        "cPVPManager: the PvP clock runs " + std::to_string(EVENT_RATE) + " times faster (PVP_CLOCK_RATE)";
+    EXPECT_TRUE(logtest::WaitUntil(
+        [&] {
+            const auto lines = WorldLines(1);
+            return std::find(lines.begin(), lines.end(), rate) != lines.end();
+        },
+        30))
+        << WorldLog(1);
 
     // The countdown reaches every player of the bracket, minute by minute; then the invitation, and all register.
     for (InWorld& in : field)
@@ -225,5 +236,26 @@ TEST_F(PvPEventRun, NoticeRegistrationDrawMatchResultAndReturnWithPointsSaved)
         EXPECT_TRUE(logtest::WaitUntil([&] { return QueryNumber(gameDb, stored) == points[i]; }, 60))
             << QueryNumber(gameDb, stored) << " stored, " << points[i] << " told";
     }
+}
+
+class PvPClockRateRefusedRun : public WorldProgramsRun
+{
+protected:
+    PvPClockRateRefusedRun()
+    {
+        mChannel = EVENT_ARENA;
+        mLinkFromOwnAddress = true;
+        mWorldLines = "PVP_CLOCK_RATE: 601\n";
+    }
+};
+
+TEST_F(PvPClockRateRefusedRun, ARateOutOfRangeStopsTheStartWithTheReason)
+{
+    ASSERT_TRUE(world.Start({"/TEST", "-DEF", mService}));
+    ASSERT_NE(world.Wait(), -1) << "the server did not stop: " << world.Console();
+    const std::string console = world.Console();
+    EXPECT_NE(console.find("Configuration: PVP_CLOCK_RATE: needs a whole number from 1 to 600."), std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("Running the Server in Console mode."), std::string::npos) << console;
 }
 } // namespace
