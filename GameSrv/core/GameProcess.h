@@ -183,6 +183,8 @@ public:
     // Who may send console requests (the configuration's "OPERATOR_ALLOW:", loopback without it).
     void SetOperatorAllow(cPeerNetworks networks) { mOperatorAllow = std::move(networks); }
     const cPeerNetworks& GetOperatorAllow() const { return mOperatorAllow; }
+    // How many times faster the PvP event runs (the configuration's "PVP_CLOCK_RATE:"); set before Initialize.
+    void SetPvPClockRate(std::uint32_t rate) { mPvPClockRate = rate; }
 
     // The game thread (GameThread.cpp).
     void BackendThread() override;
@@ -475,6 +477,7 @@ private:
     GameClock mClock = SystemGameClock();
     cHandlerTable mHandlers;
     cPeerNetworks mOperatorAllow = LoopbackOnly();
+    std::uint32_t mPvPClockRate = 1;
     std::vector<char> mFrameScratch; // one connection's frames while the pass dispatches them
     cTaskInbox mInbox;
     cResultOrder mResultOrder; // game thread

@@ -9,6 +9,7 @@
 #include "GameSrv/world/DuelPort.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/PVPManager.h"
 
 namespace
 {
@@ -58,8 +59,8 @@ bool cPlayerAttack::CanAttackPlayer(std::uint32_t targetIdx)
         const cDuelPort* duels = DUELPORT;
         return duels != nullptr && duels->IsDuelFighting(mDuelIdx, mPlayer.GetObjectId(), targetIdx);
     }
-    if (mPvPDMIdx != 0)
-        return false;
+    if (mPvPDMIdx != 0 && IsMatchEnemy(*target))
+        return true;
     if (!IsFieldPVPMap() || !target->Attack().IsFieldPVPMap())
         return false;
     if (mPlayer.GetPartyIdx() != 0 && mPlayer.GetPartyIdx() == target->GetPartyIdx())
@@ -69,6 +70,14 @@ bool cPlayerAttack::CanAttackPlayer(std::uint32_t targetIdx)
     if (mPlayer.mCharacter.level >= target->GetLevel() + PROTECTED_LEVEL_GAP)
         return IsPvPAttackerValid(targetIdx);
     return true;
+}
+
+bool cPlayerAttack::IsMatchEnemy(const cPlayer& target) const
+{
+    const cPVPManager* pvp = PVPMANAGER;
+    const cPvPMatch* match = pvp != nullptr ? pvp->GetPvPObject(mPvPDMIdx) : nullptr;
+    return match != nullptr && match->IsFighting() && target.Attack().GetPvPDMIdx() == mPvPDMIdx &&
+           target.Character().GetExrInfo().pvpTeam != mPlayer.Character().GetExrInfo().pvpTeam;
 }
 
 bool cPlayerAttack::IsPvPAttackerValid(std::uint32_t characterIdx)

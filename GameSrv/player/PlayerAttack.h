@@ -63,6 +63,9 @@ public:
     void ResetForCharacter();
 
 private:
+    // In a match that fights, a member of its other team.
+    bool IsMatchEnemy(const cPlayer& target) const;
+
     cPlayer& mPlayer;
     std::unordered_map<std::uint32_t, std::uint32_t> mPvPAttackers;
     std::unordered_map<std::uint32_t, std::uint32_t> mPvPTargets;

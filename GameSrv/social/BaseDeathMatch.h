@@ -82,7 +82,7 @@ public:
     }
 
     std::int32_t GetState() const { return mState; }
-    bool IsFighting() const { return mState == PVP_MATCH_FIGHT || mState == PVP_MATCH_FIGHT_LATE; }
+    bool IsFighting() const override { return mState == PVP_MATCH_FIGHT || mState == PVP_MATCH_FIGHT_LATE; }
     const PvPTeam& Team(std::uint32_t team) const { return mTeams[team]; }
     // The waiting room's NPCs, there until the fight starts or the match is cancelled.
     const std::vector<std::uint32_t>& WaitingRoomNpcs() const { return mNpcs.Ids(); }

@@ -108,16 +108,31 @@ void cPVPManager::UseOutlets(cLinkSends* links, cSQLPort* posts, std::function<s
 
 
 
-std::time_t cPVPManager::Now() const
+void cPVPManager::UseClockRate(std::uint32_t rate)
+{
+    mRate = rate != 0 ? rate : 1;
+    mRateFrom = RealNow();
+    if (mRate != 1)
+        cServerLog::WriteLog("cPVPManager: the PvP clock runs %u times faster (PVP_CLOCK_RATE)", mRate);
+}
+
+std::time_t cPVPManager::RealNow() const
 {
     return mCalendar ? mCalendar() : std::time(nullptr);
 }
 
-void cPVPManager::Process(std::uint32_t frameTime, std::uint32_t)
+std::time_t cPVPManager::Now() const
+{
+    const std::time_t real = RealNow();
+    return mRate == 1 ? real : mRateFrom + (real - mRateFrom) * static_cast<std::time_t>(mRate);
+}
+
+void cPVPManager::Process(std::uint32_t realFrameTime, std::uint32_t)
 {
     AssertGameThread();
     if (mArena == nullptr)
         return;
+    const std::uint32_t frameTime = realFrameTime * mRate;
     mClock += frameTime;
     const PvPTimes& times = mScript->GetTimes();
     if (mState == 0 && PvPSecondsUntil(mNextEvent, Now()) <= 0)

@@ -61,12 +61,15 @@ public:
     // A PvP server whose event runs tells every server it shut down.
     void Release();
     const std::string& GetLoadError() const { return mLoadError; }
-    // One world step of the game frame: the schedule of a PvP server.
-    void Process(std::uint32_t frameTime, std::uint32_t accumTime);
+    // One world step of the game frame (`realFrameTime` ms of real time): the schedule of a PvP server.
+    void Process(std::uint32_t realFrameTime, std::uint32_t accumTime);
 
     // The messages to the other servers and the database posts (by default the running server's), and the calendar
     // clock; tests give their own.
     void UseOutlets(cLinkSends* links, cSQLPort* posts, std::function<std::time_t()> calendar);
+    // Rehearsing an event: from this call on the schedule's calendar (counted from here) and the frame time of the
+    // event and its matches run `rate` times faster; the rest of the server keeps real time. 1 by default.
+    void UseClockRate(std::uint32_t rate);
 
     // 0 when the level lies within the registration range, else all bits set.
     std::uint32_t FindLevelBracket(std::uint8_t level) const;
@@ -132,7 +135,9 @@ private:
     void EndEvent();
     // The start of his team drawn for the player; false when it cannot be.
     bool StartPosition(std::uint32_t team, float& x, float& y) const;
+    // The schedule's calendar: the real one, sped up by the clock rate from mRateFrom on.
     std::time_t Now() const;
+    std::time_t RealNow() const;
 
     std::int32_t mState = 0;
     PvPLevelBracket mBracket;
@@ -156,6 +161,8 @@ private:
 
     cServerOutlets mOutlets;
     std::function<std::time_t()> mCalendar;
+    std::uint32_t mRate = 1;
+    std::time_t mRateFrom = 0;
 };
 
 // JoinDeathMatch's answer for a game master admitted to watch.

@@ -35,6 +35,8 @@ public:
     // The player lost the flag carrier's influence by other means than the match's own steps: the flags he holds
     // fall where he stands; false when he holds none (the stone mode has none).
     virtual bool DropFlagsOf(std::uint32_t, std::uint64_t) { return false; }
+    // The fight runs: its members may attack the other team.
+    virtual bool IsFighting() const = 0;
     // False when the segment crosses one of the match's closed doors.
     virtual bool IsPassable(float x1, float y1, float x2, float y2) const = 0;
     // One frame; true once the match is over and may be deleted.

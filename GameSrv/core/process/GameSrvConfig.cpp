@@ -52,6 +52,15 @@ void Store(GameSrvConfig& config, std::size_t index, const std::vector<std::stri
     }
 }
 
+// Digits only, 1 to PVP_CLOCK_RATE_MAX.
+bool ParseClockRate(const std::string& text, std::uint32_t& rate)
+{
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    rate = static_cast<std::uint32_t>(std::stoul(text));
+    return rate >= 1 && rate <= PVP_CLOCK_RATE_MAX;
+}
+
 constexpr const char* PEER_NETWORKS_KEY = "PEER_NETWORKS:";
 constexpr const char* OPERATOR_ALLOW_KEY = "OPERATOR_ALLOW:";
 
@@ -82,6 +91,17 @@ eConfigResult ReadNetworkLines(std::istream& file, std::string line, GameSrvConf
                 failedKey = key;
                 return eConfigResult::BAD_LIMIT;
             }
+            continue;
+        }
+        if (ConfigKeyIs(tokens[0], PVP_CLOCK_RATE_KEY))
+        {
+            std::uint32_t rate = 0;
+            if (tokens.size() != 2 || !ParseClockRate(tokens[1], rate))
+            {
+                failedKey = PVP_CLOCK_RATE_KEY;
+                return eConfigResult::BAD_CLOCK_RATE;
+            }
+            config.pvpClockRate = rate;
             continue;
         }
         const bool peers = ConfigKeyIs(tokens[0], PEER_NETWORKS_KEY);

@@ -5,7 +5,8 @@
 // anywhere after the required keys, up to the next section: "PEER_NETWORKS:" lists the networks whose server
 // datagrams the link takes (the networks of the configured addresses when absent), "OPERATOR_ALLOW:" those whose
 // console frames are served (loopback only when absent); a third, "MAX_CONNECTIONS:", bounds the open client
-// connections (1 to 1,000,000; 5,000 when absent); so may the link's settings (LinkSettings.h).
+// connections (1 to 1,000,000; 5,000 when absent); so may the link's settings (LinkSettings.h) and
+// "PVP_CLOCK_RATE:", how many times faster a PvP server runs its event to rehearse it (1 to 600; 1 when absent).
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -14,6 +15,9 @@
 #include "common/ConfigLines.h"
 #include "common/LinkSettings.h"
 #include "common/OperatorAllow.h"
+
+inline constexpr const char* PVP_CLOCK_RATE_KEY = "PVP_CLOCK_RATE:";
+inline constexpr std::uint32_t PVP_CLOCK_RATE_MAX = 600;
 
 struct GameSrvConfig
 {
@@ -32,6 +36,7 @@ struct GameSrvConfig
     cPeerNetworks operatorAllow = LoopbackOnly();
     std::uint32_t maxConnections = 5'000; // MAX_CONNECTIONS: open client connections at once
     std::uint32_t maxPerAddress = DEFAULT_MAX_PER_ADDRESS; // MAX_PER_ADDRESS: open ones from one address
+    std::uint32_t pvpClockRate = 1; // PVP_CLOCK_RATE: the PvP event's clocks run this many times faster
     sLinkSettings link;
 };
 
@@ -44,10 +49,11 @@ enum class eConfigResult
     BAD_NETWORKS,    // a "PEER_NETWORKS:" list that is empty or holds a bad entry
     BAD_LIMIT,       // a "MAX_CONNECTIONS:" value outside 1 to 1,000,000
     BAD_LINK,        // a link setting with a bad value
+    BAD_CLOCK_RATE,  // a "PVP_CLOCK_RATE:" value outside 1 to PVP_CLOCK_RATE_MAX
 };
 
 // Reads the section of `serviceName` (compared without case). `config` comes in with the defaults; `failedKey`
-// names the key of a MISSING_KEY, VALUE_TOO_LONG, BAD_NETWORKS or BAD_LIMIT result, and holds the reason of a
+// names the key of a MISSING_KEY, VALUE_TOO_LONG, BAD_NETWORKS, BAD_LIMIT or BAD_CLOCK_RATE result, and holds the reason of a
 // BAD_LINK result.
 eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceName, GameSrvConfig& config,
                                 std::string& failedKey);

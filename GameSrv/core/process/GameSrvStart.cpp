@@ -111,6 +111,8 @@ bool cGameSrv::ReadSettings()
                     failedKey.c_str());
     if (result == eConfigResult::BAD_LIMIT)
         std::printf("\nConfiguration: %s needs a number from 1 to %u.\n", failedKey.c_str(), MAX_CONNECTIONS_LIMIT);
+    if (result == eConfigResult::BAD_CLOCK_RATE)
+        std::printf("\nConfiguration: %s needs a whole number from 1 to %u.\n", failedKey.c_str(), PVP_CLOCK_RATE_MAX);
     if (result == eConfigResult::BAD_LINK)
         std::printf("\nConfiguration: %s.\n", failedKey.c_str());
     std::string linkError;
@@ -133,6 +135,7 @@ bool cGameSrv::ReadSettings()
     mOperatorAllow = config.operatorAllow;
     mMaxConnections = config.maxConnections;
     mMaxPerAddress = config.maxPerAddress;
+    mPvPClockRate = config.pvpClockRate;
     mLink = config.link;
     LOGIN_PORT = config.loginPort;
     GAME_PORT = config.gamePort;

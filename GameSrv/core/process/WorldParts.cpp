@@ -113,6 +113,7 @@ public:
                     game->SetOperatorAllow(server.mOperatorAllow);
                     game->SetMaxConnections(server.mMaxConnections);
                     game->SetMaxPerAddress(server.mMaxPerAddress);
+                    game->SetPvPClockRate(server.mPvPClockRate);
                     game->SetAdmissionWindow(kAdmissionMs);
                     // The sender starts first and stops after the game process.
                     game->Link().SetLink(PartOf(mSender), HostName(server));

@@ -208,6 +208,42 @@ TEST(GameSrvConfig, MaxConnectionsLineAnywhereAfterTheRequiredKeys)
     }
 }
 
+TEST(GameSrvConfig, PvPClockRateFromOneToSixHundred)
+{
+    const std::string ports = "GAME_BILLING(IPv4): 0.0.0.0 0\nLOGIN_PORT: 1\nGAME_PORT: 2\nLOG_PORT: 3\n";
+    const struct
+    {
+        std::string tail;
+        eConfigResult result;
+        std::uint32_t rate;
+    } cases[] = {
+        {ports, eConfigResult::OK, 1},
+        {ports + "PVP_CLOCK_RATE: 1\n", eConfigResult::OK, 1},
+        {"PVP_CLOCK_RATE: 600\n", eConfigResult::OK, 600},
+        {ports + "PVP_CLOCK_RATE: 0\n", eConfigResult::BAD_CLOCK_RATE, 0},
+        {ports + "PVP_CLOCK_RATE: 601\n", eConfigResult::BAD_CLOCK_RATE, 0},
+        {ports + "PVP_CLOCK_RATE: -5\n", eConfigResult::BAD_CLOCK_RATE, 0},
+        {ports + "PVP_CLOCK_RATE: 10x\n", eConfigResult::BAD_CLOCK_RATE, 0},
+        {ports + "PVP_CLOCK_RATE: 99999999999\n", eConfigResult::BAD_CLOCK_RATE, 0},
+        {ports + "PVP_CLOCK_RATE:\n", eConfigResult::BAD_CLOCK_RATE, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tail);
+        GameSrvConfig config;
+        std::string failed;
+        ASSERT_EQ(Read(std::string(HEAD) + c.tail, config, &failed), c.result);
+        if (c.result == eConfigResult::OK)
+        {
+            EXPECT_EQ(config.pvpClockRate, c.rate);
+        }
+        else
+        {
+            EXPECT_EQ(failed, "PVP_CLOCK_RATE:");
+        }
+    }
+}
+
 TEST(GameSrvConfig, LinkSettingsAmongTheOptionalLines)
 {
     GameSrvConfig config;

@@ -14,7 +14,7 @@
 // Skills_e2etest, 19 Consign_e2etest, 10 Influences_e2etest, 31 and 32 Mail_e2etest's deposit run, 42
 // SkillFight_e2etest, 39 and 40 GuildRestart_e2etest, 39 Cheats_e2etest, 23 ItemPickUp_e2etest, 41 and 37
 // SentryFight_e2etest, 40 PartyKill_e2etest, 30 Gathering_e2etest, 39 and 40 GameMasters_e2etest, 12 and 200,
-// 11 and 501 ThemeRooms_e2etest, 10 ItemSeal_e2etest.
+// 11 and 501 ThemeRooms_e2etest, 10 ItemSeal_e2etest, 19 and 101 PvPEvent_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
@@ -201,12 +201,20 @@ protected:
     // passes through the runnable state, so only the login server's lines after this start count.
     void StartWorlds()
     {
+        std::vector<std::size_t> all(WorldCount());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = i;
+        StartWorlds(all);
+    }
+    // StartWorlds for some of the world servers only (the others may start later, e.g. after content edits).
+    void StartWorlds(const std::vector<std::size_t>& worlds)
+    {
         const auto last = mLogDb.Query("SELECT COALESCE(MAX(id), 0) FROM TB_SERVER_EVENT");
         ASSERT_FALSE(last.empty());
         const std::string since = last[0][0];
-        for (std::size_t i = 0; i < WorldCount(); ++i)
+        for (const std::size_t i : worlds)
             ASSERT_TRUE(World(i).Start({"/TEST", "-DEF", WorldService(i)}));
-        for (std::size_t i = 0; i < WorldCount(); ++i)
+        for (const std::size_t i : worlds)
         {
             ASSERT_TRUE(World(i).WaitFor("Running the Server in Console mode."))
                 << World(i).Console() << WorldLog(i);
@@ -469,6 +477,7 @@ protected:
     std::uint32_t mChannel = 2;
     std::vector<std::uint32_t> mOtherChannels;
     std::string mServerLines; // more lines for the login and world servers' configurations
+    std::string mWorldLines;  // more lines for the world servers' configurations only
     // Each world server's link datagrams leave from its own address (as on a machine that runs a whole server),
     // not from 127.0.0.1.
     bool mLinkFromOwnAddress = false;
@@ -541,7 +550,7 @@ private:
             << "\nGAME_BROADCAST_RECV(IPv4): " << (mLinkFromOwnAddress ? WorldAddress(i) : "127.0.0.1")
             << "\nGAME_BROADCAST_SEND(IPv4): " << LINK_BROADCAST
             << "\nGAME_FIREWALL(IPv4): " << WorldAddress(i) << "\nGAME_BILLING(IPv4): 0.0.0.0 0\n"
-            << ports << mServerLines;
+            << ports << mServerLines << mWorldLines;
         CopySecret(at / "Worldhost.secret");
     }
 

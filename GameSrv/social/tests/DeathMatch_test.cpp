@@ -183,6 +183,35 @@ TEST_F(DeathMatchTest, TheTimelineRunsFromTheWaitingRoomThroughTheFightToTheClos
     EXPECT_TRUE(match->Totems().empty()) << "queued for removal as the last member left";
 }
 
+TEST_F(DeathMatchTest, MembersMayAttackTheOtherTeamOfTheirMatchOnlyInTheFight)
+{
+    ASSERT_TRUE(pvp.Init(cPvPScript::kPvPServer, 101)) << pvp.GetLoadError();
+    pvp.UseMatchFactory([this](std::uint16_t, std::uint16_t id, const PvPBracketRecord&, std::uint64_t now) {
+        return std::make_unique<cDeathMatchObject>(id, &arena, block, now);
+    });
+    cPlayer& a = Add(1);
+    cPlayer& b = Add(2);
+    cPlayer& c = Add(3);
+    cPlayer& outsider = Add(4);
+    for (cPlayer* member : {&a, &b, &c})
+    {
+        float x = 0, y = 0;
+        const std::uint16_t id = pvp.JoinDeathMatch(*member, x, y);
+        ASSERT_NE(id, 0);
+        member->Attack().SetPvPDMIdx(id);
+    }
+    ASSERT_EQ(b.Character().GetExrInfo().pvpTeam, 1);
+    EXPECT_FALSE(a.Attack().CanAttackPlayer(2)) << "not in the waiting room";
+    pvp.Process(150'000, 0);
+    pvp.Process(30'000, 0);
+    EXPECT_TRUE(a.Attack().CanAttackPlayer(2));
+    EXPECT_TRUE(b.Attack().CanAttackPlayer(3));
+    EXPECT_FALSE(a.Attack().CanAttackPlayer(3)) << "a team-mate";
+    EXPECT_FALSE(a.Attack().CanAttackPlayer(4)) << "nobody of the match";
+    EXPECT_FALSE(outsider.Attack().CanAttackPlayer(1)) << "off a field-PvP map, from outside the match";
+    pvp.Release();
+}
+
 TEST_F(DeathMatchTest, TooFewMembersCancelTheMatch)
 {
     Join(Add(1));

@@ -227,6 +227,53 @@ TEST_F(PVPScheduleTest, CountdownRegistrationAndDrawAreToldToEveryServer)
     EXPECT_EQ(mPvP.GetState(), 1) << "the next frame starts the next event";
 }
 
+TEST_F(PVPScheduleTest, ARehearsalRateSpeedsTheCalendarAndThePhasesAlike)
+{
+    // Started at 13:00 at rate 60: the 20:00 event (7 hours on) comes after 420 real seconds.
+    constexpr std::uint32_t RATE = 60;
+    const std::time_t start = LocalTime(17, 13, 0);
+    mNow = start;
+    cPVPManager fast;
+    fast.UseOutlets(&mLinks, &mPosts, [this] { return mNow; });
+    fast.UseClockRate(RATE);
+    ASSERT_TRUE(fast.Init(cPvPScript::kPvPServer, 101)) << fast.GetLoadError();
+    mLinks.lines.clear();
+    mNow = start + 419;
+    fast.Process(16, 0);
+    EXPECT_EQ(fast.GetState(), 0);
+    mNow = start + 420;
+    fast.Process(16, 0);
+    ASSERT_EQ(fast.GetState(), 1);
+    EXPECT_EQ(fast.GetNextEvent().time.day, 18);
+    EXPECT_EQ(fast.GetNextEvent().time.hour, 12);
+    EXPECT_EQ(fast.GetClock(), 2 * 16u * RATE) << "two frames of 16 ms";
+
+    // The five-minute countdown takes 5 real seconds, the minute of registration one.
+    const auto frames = [&](std::uint32_t realMs) {
+        for (std::uint32_t passed = 0; passed < realMs; passed += 100)
+            fast.Process(100, 0);
+    };
+    frames(4'900);
+    EXPECT_EQ(mLinks.lines, (std::vector<std::string>{"notice 5 @101", "notice 4 @101", "notice 3 @101",
+                                                      "notice 2 @101", "notice 1 @101"}));
+    frames(100);
+    EXPECT_EQ(mLinks.lines.back(), "status 2 @101");
+    frames(900);
+    EXPECT_EQ(mLinks.lines.back(), "status 2 @101");
+    frames(100);
+    EXPECT_EQ(mLinks.lines.back(), "status 3 @101");
+    EXPECT_EQ(fast.GetClock(), (2 * 16u + 6'000u) * RATE) << "the matches' frame clock runs at the rate too";
+
+    // The event ends at the next start, 23 calendar hours after the start's at this rate.
+    mNow = start + (23 * 3600 - 1) / RATE;
+    fast.Process(16, 0);
+    EXPECT_EQ(fast.GetState(), 1);
+    mNow = start + 23 * 3600 / RATE;
+    fast.Process(16, 0);
+    EXPECT_EQ(fast.GetState(), 0);
+    fast.Release();
+}
+
 TEST(PvPTeamDraw, MatchesPerBlockAndSeatsPerSide)
 {
     struct Case
