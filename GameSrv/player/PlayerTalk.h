@@ -1,6 +1,6 @@
 #pragma once
-// What a character's talk needs of him: the name and job that relayed talk carries, the whisper-refusal option,
-// the chat block, the friend list and the mailbox.
+// What a character's talk needs of him: the name and job that relayed talk carries, the chat block, the friend list
+// and the mailbox.
 #include <cstdint>
 #include <ctime>
 
@@ -10,7 +10,7 @@
 
 class cPlayer;
 
-// Bit 13 of the option word: whispers are refused.
+// Bit 13 of the client's option word (`cPlayerLooks::GetClientOptions`): whispers are refused.
 inline constexpr std::uint32_t OPTION_REFUSE_WHISPER = 1u << 13;
 // The bag: slots 33 up to the last open bag slot (57 at first, 132 with every expansion).
 inline constexpr std::uint16_t BAG_FIRST_SLOT = 33;
@@ -24,9 +24,6 @@ class cPlayerTalk
 public:
     void Reset(const char16_t* name);
     const char16_t* GetName() const { return mName; }
-    std::uint32_t GetOption() const { return mOption; }
-    void SetOption(std::uint32_t option) { mOption = option; }
-    bool RefusesWhisper() const { return (mOption & OPTION_REFUSE_WHISPER) != 0; }
     // The chat block: true while it runs at `now`; an expired block is cleared.
     bool IsChatBlocked(std::time_t now);
     std::int64_t GetBlockEnd() const { return mBlockEnd; }
@@ -38,7 +35,6 @@ public:
 
 private:
     char16_t mName[CHAT_NAME_UNITS] = {};
-    std::uint32_t mOption = 0;
     std::int64_t mBlockEnd = 0; // calendar seconds; 0: no block
     cPlayerFriends mFriends;
     cPlayerPost mPost;

@@ -75,7 +75,7 @@ HandlerOutcome WhisperRequest(cGameProcess& game, const ClientRequest& request, 
     const std::uint32_t memberIdx = player.GetConnectionKey();
     if (PlayerInGrid(recipient->GetCharacterIdx()) == nullptr)
         return game.SendWhisperAnswer(memberIdx, WHISPER_ABSENT, nullptr, 0, nullptr, nullptr), true;
-    if (recipient->Talk().RefusesWhisper())
+    if ((recipient->Looks().GetClientOptions() & OPTION_REFUSE_WHISPER) != 0)
     {
         game.SendWhisperAnswer(memberIdx, WHISPER_REFUSED, nullptr, TalkJob(*recipient),
                                recipient->Talk().GetName(), nullptr);
@@ -121,7 +121,7 @@ void cWorldLink::Whisper(std::uint32_t, const char* body, std::uint32_t length)
         if (recipient == nullptr)
             return; // another channel may hold him
         const cPlayerTalk& talk = recipient->Talk();
-        if (talk.RefusesWhisper())
+        if ((recipient->Looks().GetClientOptions() & OPTION_REFUSE_WHISPER) != 0)
         {
             SendWhisperResult(WHISPER_REFUSED, whisper.senderIdx, talk.GetName(), TalkJob(*recipient), nullptr,
                               ItemWireRecord{});

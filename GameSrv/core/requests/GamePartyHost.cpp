@@ -65,7 +65,7 @@ bool cGamePartyHost::Describe(std::uint32_t characterIdx, PartyUserInfo* record,
     }
     if (candidate != nullptr)
         *candidate = {player->IsGameIn(), player->States().IsRequestRejection(),
-                      (player->Talk().GetOption() & OPTION_REFUSE_PARTY) != 0, player->GetMapIndex()};
+                      (player->Looks().GetClientOptions() & OPTION_REFUSE_PARTY) != 0, player->GetMapIndex()};
     return true;
 }
 

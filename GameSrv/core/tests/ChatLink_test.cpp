@@ -254,7 +254,7 @@ TEST_F(ChatLink, WhisperFromAnotherChannelIsDeliveredOrRefusedAndAnswered)
     EXPECT_EQ(answer.senderIdx, 77u);
     EXPECT_EQ(answer.targetJob, 8);
 
-    brin.player->Talk().SetOption(OPTION_REFUSE_WHISPER);
+    brin.player->Looks().SetClientOptions(OPTION_REFUSE_WHISPER);
     ASSERT_TRUE(Arrive(SERVER_MSG_WHISPER, ChannelId(1, 2), body));
     const auto refused = mChannels.ReceiveMessage(SERVER_MSG_WHISPER);
     ASSERT_TRUE(refused);

@@ -192,7 +192,7 @@ TEST_F(ChatRequests, WhisperHereIsDeliveredOrRefusedByTheRecipientsOption)
 
     {
         cCSLock lock(mGame->Lock());
-        brin.player->Talk().SetOption(OPTION_REFUSE_WHISPER);
+        brin.player->Looks().SetClientOptions(OPTION_REFUSE_WHISPER);
     }
     Say(aria, Whisper(u"Brin", Text(4)));
     const auto refused = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);

@@ -141,3 +141,18 @@ TEST_F(PartyRequests, AMemberOutOfSightIsShownItsPartnersVitalsAndAJobChange)
     ASSERT_TRUE(back);
     EXPECT_EQ(As<MsgPartyVitalsHead>(*back).characterIdx, 11u);
 }
+
+// The refusal option is the client's option word (NM_PLAYER 57), the same one the whisper and duel refusals read.
+TEST_F(PartyRequests, APlayerWhoseOptionsRefuseInvitationsIsNotInvited)
+{
+    Speaker& aria = Join(501, 11, u"Aria");
+    Speaker& brin = Join(502, 12, u"Brin");
+    {
+        cCSLock lock(mGame->Lock());
+        brin.player->Looks().SetClientOptions(OPTION_REFUSE_PARTY);
+    }
+    MsgPartyAddReq invite{{NM_PARTY, NM_PARTY_ADD_REQ}, ePARTY_TYPE_NORMAL, {}};
+    Name(invite.name, u"Brin");
+    Ask(aria, invite);
+    EXPECT_EQ(Code(aria, NM_PARTY_ADD_RESULT), PARTY_INVITE_REFUSES_ALL);
+}
