@@ -127,6 +127,7 @@ void cPlayerStates::EnterState(std::uint8_t next)
         mPlayer.Threats().ForgetEngagedMonsters();
         mPlayer.Character().SetGatheringIdx(0);
         mPlayer.Trade().CancelItemExchange(0);
+        mPlayer.CancelRequest(); // a duel, exchange, invitation or room entry asked of or by the dead
         break;
     case eOBJECT_STATE_STOP: mPlayer.Trade().CancelItemExchange(1); break;
     case ePLAYER_STATE_PUSHPULL:

@@ -231,6 +231,7 @@ bool cPlayerWorldPort::LeaveGrid(cBaseObject& object)
     if (cGuildPort* guilds = GUILDPORT)
         guilds->ClearRequest(player);
     player->ItemBillUpdate();
+    player->CancelRequest();
     player->ClearGameIn();
     player->Threats().ReleaseMonsterThreat();
     return true;

@@ -156,3 +156,27 @@ TEST_F(PartyRequests, APlayerWhoseOptionsRefuseInvitationsIsNotInvited)
     Ask(aria, invite);
     EXPECT_EQ(Code(aria, NM_PARTY_ADD_RESULT), PARTY_INVITE_REFUSES_ALL);
 }
+
+// An invitation still open is withdrawn when the invited dies or leaves the grid: nothing holds him to it.
+TEST_F(PartyRequests, AnOpenInvitationIsWithdrawnWhenTheInvitedDiesOrLeavesTheGrid)
+{
+    for (const bool dies : {true, false})
+    {
+        Speaker& aria = Join(dies ? 501 : 503, dies ? 11 : 13, dies ? u"Aria" : u"Cora");
+        Speaker& brin = Join(dies ? 502 : 504, dies ? 12 : 14, dies ? u"Brin" : u"Dara");
+        MsgPartyAddReq invite{{NM_PARTY, NM_PARTY_ADD_REQ}, ePARTY_TYPE_NORMAL, {}};
+        Name(invite.name, dies ? u"Brin" : u"Dara");
+        Ask(aria, invite);
+        ASSERT_EQ(Code(aria, NM_PARTY_ADD_RESULT), PARTY_INVITE_SENT);
+        cCSLock lock(mGame->Lock());
+        ASSERT_EQ(brin.player->States().GetRequestRejection(), eREJECTION_PARTY);
+        if (dies)
+            EXPECT_TRUE(brin.player->States().ChangeState(eOBJECT_STATE_DIE));
+        else
+            EXPECT_TRUE(GRIDMANAGER->RemovePlayer(brin.player));
+        EXPECT_EQ(brin.player->States().GetRequestRejection(), eREJECTION_NONE) << (dies ? "dies" : "leaves");
+        EXPECT_FALSE(PARTYMANAGER->IsEngaged(brin.player->GetCharacterIdx())) << (dies ? "dies" : "leaves");
+        if (!dies)
+            EXPECT_TRUE(GRIDMANAGER->AddPlayer(brin.player));
+    }
+}
