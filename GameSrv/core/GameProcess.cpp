@@ -189,7 +189,7 @@ bool cGameProcess::CreateParts()
            Make(mPVPManager,
                 [&](cPVPManager& pvp) {
                     pvp.UseMatchFactory(MakeDeathMatch);
-                    pvp.UseClockRate(mPvPClockRate);
+                    pvp.UseClockRate(mSettings.pvpClockRate);
                     return Started(pvp.Init(kind, mInstanceChannel), pvp, "cPVPManager::Init");
                 }) &&
            Make(mThemeManager,

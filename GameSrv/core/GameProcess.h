@@ -180,11 +180,14 @@ public:
     cGameStartRequests* StartRequests() { return mStartRequests.get(); }
     void SetGameClock(GameClock clock) { mClock = std::move(clock); }
     cHandlerTable& Handlers() { return mHandlers; }
-    // Who may send console requests (the configuration's "OPERATOR_ALLOW:", loopback without it).
-    void SetOperatorAllow(cPeerNetworks networks) { mOperatorAllow = std::move(networks); }
-    const cPeerNetworks& GetOperatorAllow() const { return mOperatorAllow; }
-    // How many times faster the PvP event runs (the configuration's "PVP_CLOCK_RATE:"); set before Initialize.
-    void SetPvPClockRate(std::uint32_t rate) { mPvPClockRate = rate; }
+    // What the configuration gives the game process; set before Initialize.
+    struct Settings
+    {
+        cPeerNetworks operatorAllow = LoopbackOnly(); // who may send console requests ("OPERATOR_ALLOW:")
+        std::uint32_t pvpClockRate = 1;               // how many times faster the PvP event runs ("PVP_CLOCK_RATE:")
+    };
+    void Configure(Settings settings) { mSettings = std::move(settings); }
+    const cPeerNetworks& GetOperatorAllow() const { return mSettings.operatorAllow; }
 
     // The game thread (GameThread.cpp).
     void BackendThread() override;
@@ -476,8 +479,7 @@ private:
     std::unique_ptr<cGameStartRequests> mStartRequests;
     GameClock mClock = SystemGameClock();
     cHandlerTable mHandlers;
-    cPeerNetworks mOperatorAllow = LoopbackOnly();
-    std::uint32_t mPvPClockRate = 1;
+    Settings mSettings;
     std::vector<char> mFrameScratch; // one connection's frames while the pass dispatches them
     cTaskInbox mInbox;
     cResultOrder mResultOrder; // game thread

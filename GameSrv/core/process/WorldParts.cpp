@@ -110,10 +110,9 @@ public:
                     auto game = std::make_unique<cGameProcess>(static_cast<std::uint32_t>(server.mServerNo),
                                                                static_cast<std::uint32_t>(server.mChannelNo),
                                                                server.mFirewall.c_str());
-                    game->SetOperatorAllow(server.mOperatorAllow);
+                    game->Configure({server.mOperatorAllow, server.mPvPClockRate});
                     game->SetMaxConnections(server.mMaxConnections);
                     game->SetMaxPerAddress(server.mMaxPerAddress);
-                    game->SetPvPClockRate(server.mPvPClockRate);
                     game->SetAdmissionWindow(kAdmissionMs);
                     // The sender starts first and stops after the game process.
                     game->Link().SetLink(PartOf(mSender), HostName(server));

@@ -44,7 +44,7 @@ protected:
     void Start(cPeerNetworks operators = LoopbackOnly())
     {
         mGame = std::make_unique<cGameProcess>(3, 201, "127.0.0.1");
-        mGame->SetOperatorAllow(std::move(operators));
+        mGame->Configure({std::move(operators)});
         std::fill_n(mGame->StartUp().mChannelName, 50, u'채');
         mGame->StartUp().mStartStage = START_LOGGED | START_TABLES | START_DEFAULT_ITEMS | START_CHANNEL_CHECKED |
                                        START_DB_INITIALISED | START_THEMES;
