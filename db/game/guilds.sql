@@ -6,7 +6,8 @@ CREATE TABLE IF NOT EXISTS TB_GUILD (
     created_at DATETIME    NOT NULL DEFAULT CURRENT_TIMESTAMP,
     UNIQUE KEY uq_guild_name (name)
 ) ENGINE=InnoDB;
--- kind 1 is a beginner guild; deleted rows are kept but never loaded.
+-- kind 1 is a beginner guild; deleted rows are kept but never loaded. union_wait: no new union before it (set when
+-- one of the guild's unions is broken).
 ALTER TABLE TB_GUILD
     ADD COLUMN IF NOT EXISTS master_idx   INT               NOT NULL DEFAULT 0,
     ADD COLUMN IF NOT EXISTS master_name  VARCHAR(16)       NOT NULL DEFAULT '',
@@ -25,7 +26,8 @@ ALTER TABLE TB_GUILD
     ADD COLUMN IF NOT EXISTS notice       VARCHAR(80)       NOT NULL DEFAULT '',
     ADD COLUMN IF NOT EXISTS mark_date    DATETIME          NOT NULL DEFAULT '1900-01-01 00:00:00',
     ADD COLUMN IF NOT EXISTS mark         VARBINARY(2360)   NULL,
-    ADD COLUMN IF NOT EXISTS deleted      TINYINT           NOT NULL DEFAULT 0;
+    ADD COLUMN IF NOT EXISTS deleted      TINYINT           NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS union_wait   DATETIME          NOT NULL DEFAULT '1900-01-01 00:00:00';
 
 -- One member per character; out_due marks a beginner due to leave (the clean-up mode).
 CREATE TABLE IF NOT EXISTS TB_GUILD_USER (

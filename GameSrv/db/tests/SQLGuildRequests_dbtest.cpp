@@ -470,6 +470,53 @@ TEST_F(SQLGuildRequests, TwoGuildsAllyOnceAndBreakTheirUnionOnce)
     EXPECT_EQ(Scalar(rows), 0);
     EXPECT_EQ(part(first, second), 3);
 }
+
+TEST_F(SQLGuildRequests, ABrokenUnionKeepsBothGuildsFromAnotherForADay)
+{
+    const std::uint32_t a = Create(Character(1), mPrefix + "a").guild.guildIdx;
+    const std::uint32_t b = Create(Character(2), mPrefix + "b").guild.guildIdx;
+    const std::uint32_t c = Create(Character(3), mPrefix + "c").guild.guildIdx;
+    // The session's clock stands still at a chosen second, so the procedures' NOW() is known.
+    const auto at = [&](const std::string& when) { Exec("SET timestamp = UNIX_TIMESTAMP('" + when + "')"); };
+    const auto unite = [&](std::uint32_t guild, std::uint32_t other) {
+        sGuildUnionAddRecord record{static_cast<std::int32_t>(guild), static_cast<std::int32_t>(other), {}, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDUNION_ADD, &record, sizeof(record))));
+        return record;
+    };
+    at("2031-03-04 05:06:07");
+    ASSERT_EQ(unite(a, b).result, 0);
+    at("2031-03-04 10:00:00");
+    sGuildUnionBreakRecord broken{static_cast<std::int32_t>(b), static_cast<std::int32_t>(a), -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDUNION_BREAK, &broken, sizeof(broken))));
+    ASSERT_EQ(broken.result, 0);
+
+    const struct
+    {
+        const char* now;
+        std::uint32_t guild, other;
+        std::int32_t result;
+    } cases[] = {
+        {"2031-03-04 10:00:00", a, b, 6}, // the same pair again
+        {"2031-03-04 10:00:00", c, a, 6}, // the side that was left waits too, as the inviting guild
+        {"2031-03-05 09:59:59", b, c, 6}, // and the side that broke it, as the answering guild
+        {"2031-03-05 10:00:00", c, a, 0}, // the day is over
+        {"2031-03-05 10:00:00", b, a, 0},
+    };
+    for (const auto& step : cases)
+    {
+        at(step.now);
+        const sGuildUnionAddRecord record = unite(step.guild, step.other);
+        EXPECT_EQ(record.result, step.result) << step.now << " " << step.guild << "+" << step.other;
+        if (step.result == 6)
+        {
+            const TIMESTAMP_STRUCT& until = record.until;
+            EXPECT_EQ(std::vector<int>({until.year, until.month, until.day, until.hour, until.minute, until.second}),
+                      std::vector<int>({2031, 3, 5, 10, 0, 0}));
+        }
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TB_GUILD_UNION WHERE guild_idx = " + std::to_string(a)), 2);
+    Exec("SET timestamp = DEFAULT");
+}
 } // namespace
 
 // The guild storage: items and money between a member and the guild, each with its log line in one transaction.

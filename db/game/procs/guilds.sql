@@ -13,8 +13,9 @@
 --   GP_GUILDSKILL_ADD          0 learned, 1 no such guild, 5 too few points
 --   GP_GUILDINVEN_GRADE        0 set, 1 no such guild
 --   GP_GUILDMARK_UPDATE        0 stored, 1 no such guild (or a beginner guild)
---   GP_GUILDUNION_ADD          0 allied, 1 either guild missing, 4 already allied
---   GP_GUILDUNION_BREAK        0 broken, 3 not allied
+--   GP_GUILDUNION_ADD          0 allied, 1 either guild missing, 4 already allied, 6 a waiting time runs
+--                              (p_until: its end)
+--   GP_GUILDUNION_BREAK        0 broken (both guilds wait a day before a new union), 3 not allied
 DELIMITER //
 
 -- The guild row's columns in its order; the creation leaves out the kind.
@@ -348,10 +349,13 @@ BEGIN
                       0, 1);
 END //
 
--- Two guilds become allies, stored once for each side; p_until is left empty (no waiting time is kept).
+-- Two guilds become allies, stored once for each side; while either guild still waits after a broken union the
+-- later of the two ends comes back with 6.
 CREATE OR REPLACE PROCEDURE GP_GUILDUNION_ADD(IN p_guild_idx INT, IN p_other_idx INT, OUT p_until DATETIME,
                                               OUT p_result INT)
 BEGIN
+    DECLARE v_guilds INT DEFAULT 0;
+    DECLARE v_wait DATETIME DEFAULT NULL;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         ROLLBACK;
@@ -359,11 +363,15 @@ BEGIN
     END;
     SET p_until = NULL;
     START TRANSACTION;
-    IF (SELECT COUNT(*) FROM TB_GUILD WHERE guild_idx IN (p_guild_idx, p_other_idx) AND deleted = 0 AND kind <> 1
-          FOR UPDATE) <> 2 OR p_guild_idx = p_other_idx THEN
+    SELECT COUNT(*), MAX(union_wait) INTO v_guilds, v_wait FROM TB_GUILD
+     WHERE guild_idx IN (p_guild_idx, p_other_idx) AND deleted = 0 AND kind <> 1 FOR UPDATE;
+    IF v_guilds <> 2 OR p_guild_idx = p_other_idx THEN
         SET p_result = 1;
     ELSEIF EXISTS (SELECT 1 FROM TB_GUILD_UNION WHERE guild_idx = p_guild_idx AND union_idx = p_other_idx) THEN
         SET p_result = 4;
+    ELSEIF v_wait > NOW() THEN
+        SET p_until = v_wait;
+        SET p_result = 6;
     ELSE
         INSERT INTO TB_GUILD_UNION (guild_idx, union_idx) VALUES (p_guild_idx, p_other_idx), (p_other_idx, p_guild_idx);
         SET p_result = 0;
@@ -371,11 +379,24 @@ BEGIN
     COMMIT;
 END //
 
+-- Either side breaks the union; both former allies then wait a day before another.
 CREATE OR REPLACE PROCEDURE GP_GUILDUNION_BREAK(IN p_guild_idx INT, IN p_other_idx INT, OUT p_result INT)
 BEGIN
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+    START TRANSACTION;
     DELETE FROM TB_GUILD_UNION WHERE (guild_idx = p_guild_idx AND union_idx = p_other_idx)
                                   OR (guild_idx = p_other_idx AND union_idx = p_guild_idx);
-    SET p_result = IF(ROW_COUNT() > 0, 0, 3);
+    IF ROW_COUNT() > 0 THEN
+        UPDATE TB_GUILD SET union_wait = NOW() + INTERVAL 1 DAY WHERE guild_idx IN (p_guild_idx, p_other_idx);
+        SET p_result = 0;
+    ELSE
+        SET p_result = 3;
+    END IF;
+    COMMIT;
 END //
 
 DELIMITER ;
