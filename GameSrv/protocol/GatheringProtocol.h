@@ -20,8 +20,8 @@
     X(NM_GATHERING_LOST, 9) /* MsgGatheringEnd, to those around each other gatherer */                                 \
     X(NM_GATHERING_SIGHT, 10) /* MsgGatheringAppear, come into sight */                                               \
     X(NM_GATHERING_OUT, 11) /* MsgGatheringId, gone out of sight */                                                    \
-    X(NM_GATHERING_APPEAR_FLAG, 12) /* a match's point placed: MsgGatheringAppear and u8 flag */              \
-    X(NM_GATHERING_SIGHT_STATE, 13) /* a match's point come into sight: MsgGatheringAppear and u8 state */
+    X(NM_GATHERING_APPEAR_FLAG, 12) /* MsgGatheringAppearFlag, a match's point placed, to those around it */           \
+    X(NM_GATHERING_SIGHT_STATE, 13) /* MsgGatheringAppearFlag, a match's point come into sight */
 NYRA_PROTOCOL_ENUM(eGatheringProtocol, NYRA_NM_GATHERING);
 
 // The answer to a start (NM_GATHERING 3).
@@ -52,7 +52,7 @@ struct MsgGatheringAppear
 };
 static_assert(sizeof(MsgGatheringAppear) == 26);
 
-// A match's point with its flag (NM_GATHERING 12).
+// A match's point with its flag: placed (NM_GATHERING 12) or come into sight (13, the flag it was placed with).
 struct MsgGatheringAppearFlag
 {
     MsgGatheringAppear appear;

@@ -35,6 +35,7 @@ bool cGathering::Init(std::uint32_t id, std::uint32_t regenKey, std::uint32_t ga
     SetPosition(x, y);
     mDirection = direction;
     mValue = value;
+    mState = GATHERING_STATE_ORDINARY;
     mUsedUp = false;
     mGatherers.clear();
     const cGatheringScript* script = GATHERINGSCRIPT;
@@ -139,13 +140,22 @@ void cGathering::SendAppearFlag(std::uint8_t flag)
     MsgGatheringAppearFlag appear;
     BuildAppear(NM_GATHERING_APPEAR_FLAG, appear.appear);
     appear.flag = flag;
+    mState = flag;
     SendToPlayersAround(*this, false, &appear, sizeof(appear));
 }
 
 void cGathering::SendAppearTo(const cBaseObject& viewer, bool)
 {
-    MsgGatheringAppear appear;
-    BuildAppear(NM_GATHERING_SIGHT, appear);
+    if (mState == GATHERING_STATE_ORDINARY)
+    {
+        MsgGatheringAppear appear;
+        BuildAppear(NM_GATHERING_SIGHT, appear);
+        SendToPlayer(viewer, &appear, sizeof(appear));
+        return;
+    }
+    MsgGatheringAppearFlag appear;
+    BuildAppear(NM_GATHERING_SIGHT_STATE, appear.appear);
+    appear.flag = mState;
     SendToPlayer(viewer, &appear, sizeof(appear));
 }
 

@@ -11,6 +11,9 @@
 struct GatheringRecord;
 struct MsgGatheringAppear;
 
+// The state of a point that no match raised with a flag.
+inline constexpr std::uint8_t GATHERING_STATE_ORDINARY = 2;
+
 class cGathering : public cBaseObject, public tPooledObject<cGathering>
 {
 public:
@@ -26,10 +29,11 @@ public:
     // it are told, it leaves the grid and the object manager, and its group waits for its respawn.
     virtual void GatheringDie(std::uint32_t winner);
 
-    // Protocol 0 to those around the point as it is placed; 10 to a player whose sight gained it, 11 to one whose
-    // sight lost it.
+    // Protocol 0 to those around the point as it is placed; to a player whose sight gained it 10 while it is
+    // ordinary, 13 with its state once a match raised it with a flag; 11 to one whose sight lost it.
     void SendAppear();
-    // Protocol 12 to those around a match's point as it is placed, with its flag.
+    // Protocol 12 to those around a match's point as it is placed, with its flag. The flag stays the point's state
+    // for its life, so that a player coming into sight later is shown it as those around were.
     void SendAppearFlag(std::uint8_t flag);
     void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;
     void SendDisappearTo(const cBaseObject& viewer) override;
@@ -66,6 +70,7 @@ private:
     float mDirection = 0.0f;
     float mValue = 0.0f;
     float mReach = 0.0f;
+    std::uint8_t mState = GATHERING_STATE_ORDINARY;
     bool mUsedUp = false;
     // In the order they started: of two due in one frame the earlier starter wins.
     std::vector<Gatherer> mGatherers;

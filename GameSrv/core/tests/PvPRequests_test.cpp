@@ -8,10 +8,13 @@
 // quits the match by his own request leaves a new flag to come; the carrier bears the carrier's influence until he
 // plants or drops the flag; the target score ends the match, and equal scores go to the team that planted first. The
 // fight's start raises each team's totems at its start, whose auras reach one team each, and shows each team's
-// hoists with its flag; the totems leave with the members at the end. A carrier whose influence ends by other means
-// drops his flag where he stands and stops gathering at his hoist.
+// hoists with its flag, as a member coming into sight later sees them (a flag plainly); the totems leave with the
+// members at the end. A carrier whose influence ends by other means drops his flag where he stands and stops
+// gathering at his hoist.
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/core/tests/PlayerResultFixture.h"
@@ -674,5 +677,45 @@ TEST_F(PvPFlagTest, EachTeamRaisesItsTotemsAtItsStartForTheFightAndShowsItsHoist
     OBJECTMANAGER->Process(0, mGame->GetAccumTime()); // well before their end
     for (std::uint32_t id : ids)
         EXPECT_EQ(OBJECTMANAGER->GetObject(eOBJECTTYPE_TOTEM, id), nullptr) << id;
+}
+
+TEST_F(PvPFlagTest, AMemberComingIntoSightSeesTheRaisedHoistsWithTheirTeamAndTheFlagPlainly)
+{
+    ToFight();
+    Speaker& b = *mTeams[1][0];
+    std::uint32_t hoists[2] = {};
+    const std::uint32_t flag = Flag0();
+    {
+        cCSLock lock(mGame->Lock());
+        hoists[0] = mMatch->Hoists(0)[0].id;
+        hoists[1] = mMatch->Hoists(0)[1].id;
+        // Between team 0's hoists (y 2500) and the flags (y 6000), both in his sight; team 1's (y 9500) are not.
+        ASSERT_TRUE(GRIDMANAGER->RemovePlayer(b.player));
+        b.player->SetPosition(6000.0f, 4000.0f);
+        ASSERT_TRUE(GRIDMANAGER->AddPlayer(b.player));
+    }
+    std::map<std::uint32_t, std::vector<char>> shown;
+    while (shown.size() < 3)
+    {
+        const auto frame = b.client->Read();
+        ASSERT_TRUE(frame) << "seen " << shown.size();
+        if (IsMessage(frame->payload, NM_GATHERING, NM_GATHERING_SIGHT) ||
+            IsMessage(frame->payload, NM_GATHERING, NM_GATHERING_SIGHT_STATE))
+        {
+            const std::uint32_t id = RecordAt<MsgGatheringAppear>(*frame)->objectId;
+            shown[id] = frame->payload;
+        }
+    }
+    for (const std::uint32_t hoist : hoists)
+    {
+        SCOPED_TRACE(hoist);
+        ASSERT_TRUE(shown.contains(hoist));
+        ASSERT_EQ(shown[hoist].size(), sizeof(MsgGatheringAppearFlag));
+        EXPECT_EQ(shown[hoist][1], NM_GATHERING_SIGHT_STATE);
+        EXPECT_EQ(shown[hoist].back(), 0) << "team 0's";
+    }
+    ASSERT_TRUE(shown.contains(flag));
+    EXPECT_EQ(shown[flag].size(), sizeof(MsgGatheringAppear));
+    EXPECT_EQ(shown[flag][1], NM_GATHERING_SIGHT);
 }
 } // namespace
