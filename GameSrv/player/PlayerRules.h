@@ -13,3 +13,5 @@ inline constexpr std::uint32_t REGEN_SEATED_MS = 5'000;
 inline constexpr std::uint8_t LOSS_LEVEL = 10;
 // A character's PvP registration while he is registered for no match.
 inline constexpr std::uint32_t PVP_NOT_REGISTERED = 0xFFFFFFFF;
+// While the character bears this influence he is neither invited to PvP nor told of it.
+inline constexpr std::uint32_t PVP_PENALTY_INFLUENCE = 100003;

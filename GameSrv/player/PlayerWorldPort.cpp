@@ -64,7 +64,8 @@ bool cPlayerWorldPort::IsGameIn(const cBaseObject& player) const
 bool cPlayerWorldPort::IsPvPFree(const cBaseObject& player) const
 {
     const cPlayerAttack& attack = Of(player).Attack();
-    return attack.GetPvPDMIdx() == 0 && attack.GetPvPRegistration() == PVP_NOT_REGISTERED;
+    return attack.GetPvPDMIdx() == 0 && attack.GetPvPRegistration() == PVP_NOT_REGISTERED &&
+           !Of(player).Influences().IsInfluenceHave(PVP_PENALTY_INFLUENCE);
 }
 
 std::uint32_t cPlayerWorldPort::PvPRegistration(const cBaseObject& player) const

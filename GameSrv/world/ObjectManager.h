@@ -133,6 +133,8 @@ public:
     void SendPvPNotice(std::uint8_t code, std::uint16_t value, std::uint32_t bracket) const;
     // The PvP registration (`NM_PVP` 1) to every player in the world free to join, within the bracket.
     void SendPvPInvite(std::uint16_t pvpMap, std::uint32_t bracket) const;
+    // The same to one player who enters the world while the registration is open, with the answer time left.
+    void SendPvPInvite(cBaseObject& player, std::uint16_t pvpMap, std::uint32_t bracket, std::uint32_t answerMs) const;
 
     // Game-master kills: a quiet death without loot, or one with the player as first attacker; every living
     // monster of the player's window within range (0: any distance); and the quest manager's quiet kill.

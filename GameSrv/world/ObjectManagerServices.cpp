@@ -102,23 +102,27 @@ void cObjectManager::SendPvPNotice(std::uint8_t code, std::uint16_t value, std::
 
 void cObjectManager::SendPvPInvite(std::uint16_t pvpMap, std::uint32_t bracket) const
 {
+    for (const auto& [id, player] : mPlayerMap)
+        if (player != nullptr)
+            SendPvPInvite(*player, pvpMap, bracket, PVP_ANSWER_MS);
+}
+
+// The arena's level range that holds the player's level goes with the invitation; a level it has none for is not
+// invited.
+void cObjectManager::SendPvPInvite(cBaseObject& player, std::uint16_t pvpMap, std::uint32_t bracket,
+                                   std::uint32_t answerMs) const
+{
     const cPVPManager* pvp = PVPMANAGER;
     const PvPLevelBracket* levels = pvp != nullptr ? pvp->GetLevelBracket(bracket) : nullptr;
     const cPvPScript* script = PVPSCRIPT;
     const PvPMapRecord* map = script != nullptr ? script->GetPvPMap(pvpMap) : nullptr;
     const cPlayerPort* players = PLAYERPORT;
-    if (levels == nullptr || map == nullptr || players == nullptr)
+    if (levels == nullptr || map == nullptr || players == nullptr || !players->IsGameIn(player) ||
+        !players->IsPvPFree(player) || !InBracket(player, *levels))
         return;
-    for (const auto& [id, player] : mPlayerMap)
-    {
-        if (player == nullptr || !players->IsGameIn(*player) || !players->IsPvPFree(*player) ||
-            !InBracket(*player, *levels))
-            continue;
-        const PvPBracketRecord* entry = FindRangeEntry(map->mBrackets, player->GetLevel());
-        if (entry == nullptr)
-            continue;
-        const MsgPvPInvite message{{NM_PVP, NM_PVP_INVITE}, pvpMap, entry->mLowestLevel, entry->mHighestLevel,
-                                   PVP_ANSWER_MS};
-        SendToConnection(player->GetConnectionKey(), &message, sizeof(message));
-    }
+    const PvPBracketRecord* entry = FindRangeEntry(map->mBrackets, player.GetLevel());
+    if (entry == nullptr)
+        return;
+    const MsgPvPInvite message{{NM_PVP, NM_PVP_INVITE}, pvpMap, entry->mLowestLevel, entry->mHighestLevel, answerMs};
+    SendToConnection(player.GetConnectionKey(), &message, sizeof(message));
 }

@@ -32,7 +32,7 @@ public:
     virtual void UpdatePlayer(cBaseObject& player, std::uint32_t elapsed, std::uint32_t clock) = 0;
     // In the world (between his grid entry and exit).
     virtual bool IsGameIn(const cBaseObject& player) const = 0;
-    // In no PvP room and not registered for a match.
+    // In no PvP room, not registered for a match and under no PvP penalty.
     virtual bool IsPvPFree(const cBaseObject& player) const = 0;
     // The player's PvP registration mark: the level bracket he registered in, all bits set when none.
     virtual std::uint32_t PvPRegistration(const cBaseObject& player) const = 0;

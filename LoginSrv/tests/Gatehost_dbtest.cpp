@@ -688,3 +688,69 @@ TEST_F(GatehostTest, OlderPasswordHashLogsInAndIsStoredAnewAsArgon2id)
     auto other = Client();
     EXPECT_EQ(Login(*other, id, "older-pw-2")->Code(), 3u);
 }
+
+// A failed anti-macro trial bars the member's logins for its hours (the world server's 0x1010 runs both
+// procedures); Gatehost passes the member login's code 9 on and logs the refusal, and the member logs in again
+// once the bar has run out.
+TEST_F(GatehostTest, AFailedTrialBarsTheLoginUntilItsTimeHasRun)
+{
+    Start();
+    const std::string password = Account("p", 1);
+    std::uint32_t memberIdx = 0;
+    {
+        auto client = Client();
+        const auto result = Login(*client, prefix + "p", password)->As<sLoginResult>();
+        ASSERT_TRUE(result);
+        memberIdx = result->memberIdx;
+    }
+    for (int i = 0; i < 300 && MemberEvents(memberIdx, 255) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(MemberEvents(memberIdx, 255), 1);
+
+    cTestDatabase member("NYRA_MEMBERDB");
+    struct
+    {
+        std::int32_t member;
+        std::int32_t flag;
+        std::int32_t count;
+    } limit{std::int32_t(memberIdx), 1, 0};
+    static constexpr SQLField kCount[] = {In(0, i32), In(4, i32), InOut(8, i32)};
+    static constexpr SQLField kTime[] = {In(0, i32), InOut(8, i32)};
+    ASSERT_TRUE(SQL_SUCCEEDED(member.Run("{call GP_MEMBER_LOGIN_LIMIT_COUNT(?, ?, ?)}",
+                                         reinterpret_cast<char*>(&limit), kCount)));
+    ASSERT_EQ(limit.count, 1);
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        member.Run("{call GP_MEMBER_LOGIN_LIMIT_TIME(?, ?)}", reinterpret_cast<char*>(&limit), kTime)));
+
+    {
+        auto client = Client();
+        const auto reply = Login(*client, prefix + "p", password);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Code(), 9u);
+        EXPECT_FALSE(reply->As<sLoginResult>()); // a refusal, not the login result
+        bool refusalLogged = false;
+        for (int i = 0; i < 300 && !refusalLogged; ++i)
+        {
+            ReadLogRecords();
+            for (const LogMemberRecord& record : memberEvents)
+                refusalLogged |= record.memberIdx == memberIdx && record.event == 0 && record.audit == 1;
+            if (!refusalLogged)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(refusalLogged);
+    }
+
+    struct
+    {
+        std::int32_t member;
+    } row{std::int32_t(memberIdx)};
+    static constexpr SQLField kMember[] = {In(0, i32)};
+    ASSERT_TRUE(SQL_SUCCEEDED(member.Run("UPDATE TB_MEMBER_TRIAL SET blocked_until = NOW() - INTERVAL 1 SECOND "
+                                         "WHERE member_idx = ?",
+                                         reinterpret_cast<char*>(&row), kMember)));
+    auto client = Client();
+    const auto result = Login(*client, prefix + "p", password)->As<sLoginResult>();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->code, 0u);
+    EXPECT_EQ(result->memberIdx, memberIdx);
+}

@@ -317,4 +317,9 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
     // The board entry of the character's party leader, or its own, comes back from the database.
     if (mServerType != _E_ST_ID_PVP_ && mServerType != _E_ST_ID_TUTORIAL_ && PARTYMANAGER != nullptr)
         PARTYMANAGER->RestoreMatch(session.characterIdx);
+    // Who comes in while the PvP registration is open is invited for the time it has left.
+    const cPvPField& pvpField = Link().PvPField();
+    if (const std::uint32_t left = pvpField.InvitationLeft(GetClock());
+        mServerType == _E_ST_ID_FIELD_ && left > 0 && OBJECTMANAGER != nullptr)
+        OBJECTMANAGER->SendPvPInvite(player, pvpField.Entry().pvpChannel, 0, left);
 }

@@ -38,6 +38,13 @@ public:
     const PvPFieldEntry& Entry() const { return mEntry; }
     // Registration is open: the players may join and leave the ready list.
     bool IsRegistrationOpen() const { return mEntry.status == 2 && mEntry.pvpChannel != 0; }
+    // The answer time left of the open invitation: 0 when none is open or its time has run out.
+    std::uint32_t InvitationLeft(std::uint64_t now) const
+    {
+        return IsRegistrationOpen() && mEntry.inviteDeadline > now
+                   ? static_cast<std::uint32_t>(mEntry.inviteDeadline - now)
+                   : 0;
+    }
 
 private:
     PvPFieldEntry mEntry;

@@ -1,6 +1,7 @@
 -- Logins and the hand-over between the login server and the world servers. Error codes:
 --   GP_MEMBER_LOGIN   0 logged in, 7 the member is logged in elsewhere (request 34 ends that session) or
---                     handed over to a world server within the last 60 seconds
+--                     handed over to a world server within the last 60 seconds, 9 the login limit of a failed
+--                     anti-macro trial runs (GP_MEMBER_LOGIN_LIMIT_TIME)
 --   GP_MEMBER_LOGOUT  0 logged out, 1 no such login
 --   GP_GAME_TO_GAME   0 row written, 1 no such login, 2 the channel is not running or has no address
 --   GP_MEMBER_CHECK   0 admitted, 1 no come-in-game row for this login, member and channel, 2 it expired
@@ -24,7 +25,10 @@ BEGIN
     DELETE FROM TB_LOGIN WHERE member_idx = p_member_idx AND (updated_at < NOW() - INTERVAL 5 MINUTE OR login_idx IN
         (SELECT login_idx FROM TB_GAME_TO_GAME WHERE member_idx = p_member_idx AND expires_at < NOW(3)));
     DELETE FROM TB_GAME_TO_GAME WHERE member_idx = p_member_idx AND expires_at < NOW(3);
-    IF EXISTS (SELECT 1 FROM TB_LOGIN WHERE member_idx = p_member_idx) THEN
+    -- Checked first: a barred member is told so, not asked to end a session it could not take up.
+    IF EXISTS (SELECT 1 FROM TB_MEMBER_TRIAL WHERE member_idx = p_member_idx AND blocked_until > NOW()) THEN
+        SET p_error = 9;
+    ELSEIF EXISTS (SELECT 1 FROM TB_LOGIN WHERE member_idx = p_member_idx) THEN
         SET p_error = 7;
     ELSE
         -- A random positive index that no live login uses.
