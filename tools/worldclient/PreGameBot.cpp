@@ -162,7 +162,9 @@ bool cPreGameBot::Enter(const std::string& host, std::uint16_t port, const std::
     const auto result = ReadResult(NM_USER_MEMBER_CHECK);
     if (!result || *result != 0)
     {
-        mError = result ? "member check refused: " + std::to_string(*result) : "no member check answer";
+        // Without an answer, the frame layer says why: the connection closed, the wait ran out, or a frame's number.
+        mError = result ? "member check refused: " + std::to_string(*result)
+                        : "no member check answer (" + mClient.Frames().LastError() + ")";
         return false;
     }
     return true;
