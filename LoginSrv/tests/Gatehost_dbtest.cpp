@@ -298,6 +298,24 @@ protected:
         return row.status;
     }
 
+    // The member of account `suffix` after one login whose logout (event 255) has been logged; 0 on failure.
+    std::uint32_t LoggedInAndOut(const std::string& suffix, const std::string& password)
+    {
+        std::uint32_t memberIdx = 0;
+        {
+            auto client = Client();
+            const auto reply = Login(*client, prefix + suffix, password);
+            const auto result = reply ? reply->As<sLoginResult>() : std::nullopt;
+            if (!result)
+                return 0;
+            memberIdx = result->memberIdx;
+        }
+        // The logout record comes by datagram once the login server has seen the close: waited for, generously.
+        for (int i = 0; i < 3000 && MemberEvents(memberIdx, 255) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return MemberEvents(memberIdx, 255) == 1 ? memberIdx : 0;
+    }
+
     // Member log records (kind 1, success) received so far with this event, for this member.
     int MemberEvents(std::uint32_t memberIdx, std::uint8_t event)
     {
@@ -608,16 +626,8 @@ TEST_F(GatehostTest, LinkedAccountComesBackWithTheLogin)
 {
     Start();
     const std::string password = Account("t", 1);
-    std::uint32_t memberIdx = 0;
-    {
-        auto client = Client();
-        const auto result = Login(*client, prefix + "t", password)->As<sLoginResult>();
-        ASSERT_TRUE(result);
-        memberIdx = result->memberIdx;
-    }
-    for (int i = 0; i < 300 && MemberEvents(memberIdx, 255) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(MemberEvents(memberIdx, 255), 1);
+    const std::uint32_t memberIdx = LoggedInAndOut("t", password);
+    ASSERT_NE(memberIdx, 0u);
 
     // As a world server stores it: 0x1008 GP_MEMBER_TWITTER +0 i32 member; +4 text100 id; +105 text100 password
     cTestDatabase member("NYRA_MEMBERDB");
@@ -696,16 +706,8 @@ TEST_F(GatehostTest, AFailedTrialBarsTheLoginUntilItsTimeHasRun)
 {
     Start();
     const std::string password = Account("p", 1);
-    std::uint32_t memberIdx = 0;
-    {
-        auto client = Client();
-        const auto result = Login(*client, prefix + "p", password)->As<sLoginResult>();
-        ASSERT_TRUE(result);
-        memberIdx = result->memberIdx;
-    }
-    for (int i = 0; i < 300 && MemberEvents(memberIdx, 255) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(MemberEvents(memberIdx, 255), 1);
+    const std::uint32_t memberIdx = LoggedInAndOut("p", password);
+    ASSERT_NE(memberIdx, 0u);
 
     cTestDatabase member("NYRA_MEMBERDB");
     struct

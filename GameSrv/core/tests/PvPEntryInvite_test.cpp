@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "GameSrv/core/link/WorldLink.h"
-#include "GameSrv/core/tests/PlayerResultFixture.h"
+#include "GameSrv/core/tests/FieldPvPFixture.h"
 #include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/world/PVPManager.h"
@@ -18,31 +18,10 @@ constexpr std::uint16_t ARENA = 101;
 constexpr std::uint32_t ARENA_ORIGIN = (1u << 16) | ARENA;
 constexpr std::uint8_t MARKER = 99;
 
-class PvPEntryInviteTest : public PlayerResultTest
+class PvPEntryInviteTest : public FieldPvPTest
 {
 protected:
-    void SetUp() override
-    {
-        PlayerResultTest::SetUp();
-        cCSLock lock(mGame->Lock());
-        mPvP = std::make_unique<cPVPManager>();
-        ASSERT_TRUE(mPvP->Init(_E_ST_ID_FIELD_, 1)) << mPvP->GetLoadError();
-    }
-    void TearDown() override
-    {
-        {
-            cCSLock lock(mGame->Lock());
-            mPvP->Release();
-            mPvP.reset();
-        }
-        PlayerResultTest::TearDown();
-    }
 
-    void Link(const std::function<void(cWorldLink&)>& message)
-    {
-        cCSLock lock(mGame->Lock());
-        message(mGame->Link());
-    }
     void OpenInvitation()
     {
         Link([](cWorldLink& link) {
@@ -103,8 +82,6 @@ protected:
                 invite = As<MsgPvPInvite>(*next);
         }
     }
-
-    std::unique_ptr<cPVPManager> mPvP;
 };
 
 TEST_F(PvPEntryInviteTest, AnOpenRegistrationInvitesWhoEntersForTheTimeItHasLeft)

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "GameSrv/core/link/WorldLink.h"
-#include "GameSrv/core/tests/PlayerResultFixture.h"
+#include "GameSrv/core/tests/FieldPvPFixture.h"
 #include "GameSrv/data/PvPScript.h"
 #include "GameSrv/db/PvPRecords.h"
 #include "GameSrv/protocol/GatheringProtocol.h"
@@ -48,25 +48,9 @@ constexpr std::uint32_t CARRIER = 100009;
 constexpr std::uint32_t WARD = 100011;
 constexpr std::uint32_t BANE = 100012;
 
-class PvPRequestsTest : public PlayerResultTest
+class PvPRequestsTest : public FieldPvPTest
 {
 protected:
-    void SetUp() override
-    {
-        PlayerResultTest::SetUp();
-        cCSLock lock(mGame->Lock());
-        mPvP = std::make_unique<cPVPManager>();
-        ASSERT_TRUE(mPvP->Init(_E_ST_ID_FIELD_, 1)) << mPvP->GetLoadError();
-    }
-    void TearDown() override
-    {
-        {
-            cCSLock lock(mGame->Lock());
-            mPvP->Release();
-            mPvP.reset();
-        }
-        PlayerResultTest::TearDown();
-    }
 
     Speaker& Player(std::uint32_t characterIdx)
     {
@@ -86,13 +70,6 @@ protected:
                 posts.push_back(post);
         return posts;
     }
-    void Link(const std::function<void(cWorldLink&)>& message)
-    {
-        cCSLock lock(mGame->Lock());
-        message(mGame->Link());
-    }
-
-    std::unique_ptr<cPVPManager> mPvP;
 };
 
 TEST_F(PvPRequestsTest, TheReadyListFollowsTheEventOfThePvPServer)
