@@ -65,7 +65,8 @@ const cSQLCatalogue& AccountRequests()
          SQL_FIELDS(SQL_IN(Member, loginIdx), SQL_IN(Member, memberIdx), SQL_IN(Member, serverNo),
                     SQL_IN(Member, channelNo), SQL_OUT(Member, lastChannel), SQL_OUT(Member, characterIdx),
                     SQL_OUT(Member, moveFlag), SQL_OUT(Member, slevel), SQL_OUT(Member, pc), SQL_OUT(Member, result)),
-         SQL_PREPARED},
+         // One transaction: a deadlock's victim runs again rather than refusing the connection.
+         SQL_PREPARED | SQL_TRANSACTION},
         {SQL_GAME_PROCESS_MEMBER_LOGOUT, "GP_MEMBER_LOGOUT",
          SQL_FIELDS(SQL_IN(Logout, loginIdx), SQL_IN(Logout, memberIdx), SQL_OUT(Logout, result)), SQL_PREPARED},
         {SQL_GAME_PROCESS_MEMBER_OUT, "GP_MEMBER_OUT",
