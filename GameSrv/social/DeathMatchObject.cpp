@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "GameSrv/data/PvPScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/services/ServerLog.h"

@@ -367,8 +367,8 @@ cUserPortal* cObjectManager::AddUserPortal(std::uint32_t destination, std::uint3
     return portal;
 }
 
-template <class Init>
-cTotem* cObjectManager::RegisterTotem(Init init)
+template <class SetUp>
+cTotem* cObjectManager::RegisterTotem(SetUp init)
 {
     const std::uint32_t id = mTotemIdAllocator.Alloc();
     if (mTotemMap.contains(id))

@@ -184,8 +184,8 @@ private:
         return true;
     }
     // A new totem under the next totem id, registered when `init` sets it up.
-    template <class Init>
-    cTotem* RegisterTotem(Init init);
+    template <class SetUp>
+    cTotem* RegisterTotem(SetUp init);
     bool LoadTables();
     bool RegenMapObjects(std::uint32_t channel);
     void LoadNpcInfo();
