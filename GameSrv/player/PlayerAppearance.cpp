@@ -2,6 +2,7 @@
 // ledger and the change is posted; its answer takes the new looks (PlayerResets.cpp). Enhancement reset is not
 // built yet.
 #include "GameSrv/data/ItemKinds.h"
+#include "GameSrv/data/ItemLimitFields.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/QuestScript.h"
 #include "GameSrv/db/CharacterResetRecords.h"
@@ -25,6 +26,24 @@ constexpr std::uint32_t REFUSED_SEALED = 3;
 constexpr std::uint8_t KIND_OUTLOOK = 1;
 constexpr std::uint8_t KIND_FACE = 2;
 constexpr std::uint8_t KIND_HAIR = 3;
+// The limit row's class variant that binds an item to neither variant.
+constexpr std::int8_t EITHER_VARIANT = 2;
+
+// One of the worn items fits only one class variant: the outlook may not change it.
+bool WearsVariantBoundItem(const cPlayer& player)
+{
+    const cItemManager* items = ITEMMANAGER;
+    for (std::uint16_t slot = 0; items != nullptr && slot <= inventory::EQUIP_LAST; ++slot)
+    {
+        const TB_INVENTORY* record = player.Inventory().Slot(slot);
+        if (!::IsInventorySlotUsed(record))
+            continue;
+        const ItemLimitRow* limit = items->GetItemLimit(static_cast<std::uint32_t>(record->itemIdx));
+        if (limit != nullptr && ItemClassVariant(*limit) != EITHER_VARIANT)
+            return true;
+    }
+    return false;
+}
 
 // One of the character's running quests asks for a class variant: the outlook may not change it.
 bool RunsVariantQuest(cPlayer& player)
@@ -82,7 +101,8 @@ std::uint32_t cPlayerLooks::ChangeAppearance(std::uint16_t slot, std::uint8_t ch
         !IsItemUsable(ITEMMANAGER->GetItemLimit(defineIdx), player.GetItemRequester(0).user) ||
         define->mType != ITEM_INVENTORY || define->mSubType != LOOKS_SUBTYPES[changeKind])
         return REFUSED;
-    // The outlook's refusal for equipment bound to one class variant waits for its item limit column.
+    if (changeKind == KIND_OUTLOOK && WearsVariantBoundItem(player))
+        return static_cast<std::uint32_t>(eLooksRefusal::OutlookEquipment);
     if (changeKind == KIND_OUTLOOK && RunsVariantQuest(player))
         return static_cast<std::uint32_t>(eLooksRefusal::OutlookQuest);
     sCharacterOutlookRecord change{};

@@ -74,6 +74,12 @@ std::optional<std::uint16_t> BagSlotOfRecord(const cPlayer& player, std::uint32_
     return std::nullopt;
 }
 
+bool UseMapChangeItem(cPlayer& player, std::uint32_t itemRecord)
+{
+    const std::optional<std::uint16_t> slot = BagSlotOfRecord(player, itemRecord);
+    return slot && UseItemByDefine(player, static_cast<std::uint32_t>(player.Inventory().Slot(*slot)->itemIdx));
+}
+
 std::int32_t CheckMapChangeItem(cPlayer& player, std::uint16_t slot, std::int32_t itemId, std::uint8_t cash,
                                 std::uint32_t skillIdx)
 {
@@ -175,10 +181,8 @@ bool cPlayerMapChange::ItemMapChange(std::uint32_t positionIdx, std::uint32_t it
     const MapChangeTarget target = SpreadTarget(place, position->mRange);
     // The skill names the record it was accepted with; a unit of its kind is used up. A record no longer held
     // refuses before the connection is marked for its way back.
-    const std::optional<std::uint16_t> slot = BagSlotOfRecord(mPlayer, itemRecord);
-    const auto useUnit = [&] {
-        return slot && UseItemByDefine(mPlayer, static_cast<std::uint32_t>(mPlayer.mInventory[*slot].itemIdx));
-    };
+    const bool held = BagSlotOfRecord(mPlayer, itemRecord).has_value();
+    const auto useUnit = [&] { return UseMapChangeItem(mPlayer, itemRecord); };
     const std::uint32_t serverType = ServerType();
     switch (serverType)
     {
@@ -190,7 +194,7 @@ bool cPlayerMapChange::ItemMapChange(std::uint32_t positionIdx, std::uint32_t it
     case _E_ST_ID_THEME_:
     {
         cWorldServices* game = WorldServices();
-        if (!slot || game == nullptr || !game->RequestReturnChannel(mPlayer.GetConnectionKey()) || !useUnit())
+        if (!held || game == nullptr || !game->RequestReturnChannel(mPlayer.GetConnectionKey()) || !useUnit())
             return false;
         mPlayer.Influences().InfluenceProcessPause();
         MoveAtOnce(target);

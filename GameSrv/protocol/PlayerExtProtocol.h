@@ -125,7 +125,8 @@ enum class eLooksRefusal : std::uint32_t
     Transformed = 5,
     OutlookUnchanged = 6,
     OutlookTransformed = 7,
-    OutlookQuest = 5, // the outlook: a running quest asks for one class variant
+    OutlookEquipment = 4, // the outlook: a worn item fits one class variant only
+    OutlookQuest = 5,     // the outlook: a running quest asks for one class variant
 };
 
 // The item password on the wire: 4 UTF-16 digits and a NUL.

@@ -127,7 +127,8 @@ protected:
     // Each target drops its own target with `chance` percent: a player told so himself, a monster choosing anew;
     // every watcher hears who dropped and who resisted (NM_SKILL 65).
     void SendDelTarget(cBaseObject& attacker, std::int32_t chance);
-    // The caster opens a portal to `destination`; the watchers hear an apply without targets (NM_SKILL 62).
+    // The caster opens a portal to `destination` (by a map-change item: with one unit of it used up); the watchers
+    // hear an apply without targets (NM_SKILL 62).
     void AddPortal(cBaseObject& attacker, std::uint32_t destination);
 
 private:

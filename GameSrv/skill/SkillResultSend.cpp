@@ -8,6 +8,7 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillValues.h"
+#include "GameSrv/player/MapChangeItems.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/QuestDuties.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
@@ -446,6 +447,10 @@ void cPlayerSkillObject::AddPortal(cBaseObject& attacker, std::uint32_t destinat
                                   mAttackIdx, mMonsterForm, static_cast<std::uint8_t>(mDieFlag == 1), 0};
     SortUnique(around);
     SendEach(world, around, WithEntries(head, std::vector<SkillUseApplyEntry>{}));
-    world.OpenUserPortal(attacker, destination);
+    // Opened by a map-change item, the portal takes one unit of it as the item's own move would; without the unit
+    // it does not open, so the item cannot open portals for nothing.
+    auto* player = dynamic_cast<cPlayer*>(&attacker);
+    if (mApplyMode != SKILL_APPLY_MAP_CHANGE || (player != nullptr && UseMapChangeItem(*player, mApplyParam)))
+        world.OpenUserPortal(attacker, destination);
     StartHits();
 }

@@ -6,8 +6,8 @@
 // ends their cool times; a map change by item and a paid move answer on their own protocols and move the caster
 // when their use applies, the map change with one unit of its item; a vehicle skill mounts him until he gets off;
 // a switch lays its influence on the caster under its skill; a target drop on enemies takes the monsters after the
-// caster; a gate opens its caster's portal, one at a time; a party apply lays its influence on the caster's party
-// around him.
+// caster; a gate opens its caster's portal, one at a time, and a portal item opens one with a unit of it used up; a
+// party apply lays its influence on the caster's party around him.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -844,5 +844,73 @@ TEST_F(SkillUseRequestsTest, AGateOpensItsCastersPortalWhereHeStandsAndHisNextGa
     ASSERT_GE(closed->payload.size(), 2 + sizeof(closedId));
     std::memcpy(&closedId, closed->payload.data() + 2, sizeof(closedId));
     EXPECT_EQ(closedId, first);
+}
+
+TEST_F(SkillUseRequestsTest, APortalItemOpensItsUsersPortalWithOneUnitUsedUpAndOnlyHisGroupStepsThrough)
+{
+    constexpr std::uint32_t GATE_SCROLL = 141; // needs item 60014; a portal to stage position 200202
+    cItemManager items;
+    const ItemDefineRow define = DefineItem(items, 60014, 4, 6, GATE_SCROLL);
+    Speaker& caster = Join(861, 7161, u"Scrollbearer", 6020.0f, 6010.0f);
+    Speaker& member = Join(862, 7162, u"Follower", 6050.0f);
+    Speaker& stranger = Join(863, 7163, u"Passerby", 6080.0f);
+    {
+        cCSLock lock(mGame->Lock());
+        PartyUserInfo leader{};
+        leader.characterIdx = caster.player->GetCharacterIdx();
+        PartyUserInfo joined{};
+        joined.characterIdx = member.player->GetCharacterIdx();
+        cPartyManager::GetInstance()->PartyCreated(4712, ePARTY_TYPE_NORMAL, leader, joined);
+    }
+    Ready(caster, GATE_SCROLL);
+    Hold(caster, define, 2);
+    const std::size_t usesBefore = Posted(SQL_GAME_PROCESS_ITEM_USE_SKILL).size();
+    const auto useScroll = [&]() {
+        Say(caster, Bytes(MsgSkillItemMoveRequest{{NM_SKILL, NM_SKILL_MAP_CHANGE_REQ}, GATE_SCROLL, 0, 86,
+                                                  caster.player->GetObjectKey(), {}, 40, {}, 0, 0.0f, 0.0f}));
+        const auto reply = caster.client->ReadMessage(NM_SKILL, NM_SKILL_MAP_CHANGE_ACK);
+        return reply ? +As<MsgSkillRequestReply>(*reply).result : ~0u;
+    };
+    ASSERT_EQ(useScroll(), SKILL_REQ_OK);
+    Frame(300);
+    const auto appear = member.client->ReadMessage(NM_USERPORTAL, NM_USERPORTAL_APPEAR);
+    ASSERT_TRUE(appear);
+    const auto portal = As<MsgUserPortalAppear>(*appear);
+    EXPECT_EQ(+portal.destination, 200202u);
+    EXPECT_EQ(+portal.owner, 7161u);
+    EXPECT_FLOAT_EQ(+portal.x, 6020.0f);
+    EXPECT_FLOAT_EQ(+portal.y, 6010.0f);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(caster.player->MapChange().GetUserPortal(), +portal.objectId);
+        EXPECT_EQ(caster.player->Inventory().Records()[40].count, 1);
+        EXPECT_FALSE(caster.player->MapChange().IsMapChange()) << "the item opened a portal, it moved nobody";
+    }
+    EXPECT_EQ(Posted(SQL_GAME_PROCESS_ITEM_USE_SKILL).size() - usesBefore, 1u);
+
+    // Through it: the owner's party member goes to the destination, a stranger is refused (4).
+    Say(stranger, Bytes(MsgUserPortalUseReq{{NM_USERPORTAL, NM_USERPORTAL_USE_REQ}, portal.objectId}));
+    EXPECT_EQ(RefusalOf(stranger, NM_PLAYER, NM_PLAYER_INFO),
+              static_cast<std::int64_t>(eUserPortalResult::NotAdmitted));
+    Say(member, Bytes(MsgUserPortalUseReq{{NM_USERPORTAL, NM_USERPORTAL_USE_REQ}, portal.objectId}));
+    {
+        cCSLock lock(mGame->Lock());
+        // The connection's pass has made the move already.
+        EXPECT_EQ(member.player->GetMapIndex(), 2);
+        EXPECT_LE(std::fabs(member.player->GetX() - 10000.0f), 150.0f);
+        EXPECT_EQ(stranger.player->GetMapIndex(), 1);
+        // The last unit leaves the bag before the next use applies: no portal opens for nothing.
+        caster.player->ItemTimers().Reset();
+        ASSERT_TRUE(caster.player->States().ChangeState(eOBJECT_STATE_IDLE));
+    }
+    ASSERT_EQ(useScroll(), SKILL_REQ_OK);
+    {
+        cCSLock lock(mGame->Lock());
+        *caster.player->Inventory().Slot(40) = TB_INVENTORY{};
+    }
+    Frame(300);
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(caster.player->MapChange().GetUserPortal(), +portal.objectId);
+    EXPECT_EQ(Posted(SQL_GAME_PROCESS_ITEM_USE_SKILL).size() - usesBefore, 1u);
 }
 } // namespace

@@ -327,8 +327,8 @@ TEST(InsertMode, SampleContentFillsEveryTableAndAFailedLoadFailsItsUploads)
         EXPECT_EQ(console.Text(), expected);
         EXPECT_EQ(console.KeysRead(), 1u);
     }
-    // The normal attack, twenty-three skills and two guild skills.
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_SKILLLIST_PC"), 26);
+    // The normal attack, twenty-four skills and two guild skills.
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_SKILLLIST_PC"), 27);
     EXPECT_EQ(db.Scalar("SELECT step_count FROM TB_SKILLLIST_PC WHERE skill_idx = 101"), 3);
     // Skills 101 (class 0) and 201 (class 2) start every character; slot type 0 opens all three slots.
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_DEFAULT_SKILL"), 6);

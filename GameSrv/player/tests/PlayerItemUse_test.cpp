@@ -41,7 +41,10 @@ enum Define : std::uint32_t
     VEHICLE = 14,        // 4/7 for skill 300
     AGENT_PAPER = 15,    // 12/6
     OUTLOOK_ITEM = 16,   // 12/12
-    DEFINES = 16,
+    FIRST_VARIANT_ARMOUR = 17,  // 2/0 for class variant 0 only
+    SECOND_VARIANT_ARMOUR = 18, // 2/0 for class variant 1 only
+    EITHER_VARIANT_ARMOUR = 19, // 2/0 for either variant
+    DEFINES = 19,
 };
 
 constexpr std::uint16_t SLOT = 40;
@@ -65,7 +68,8 @@ protected:
         PlayerOnGridTest::SetUp();
         const std::pair<std::int8_t, std::int8_t> kinds[] = {{12, 0}, {12, 1}, {3, 6}, {3, 2}, {7, 0}, {3, 13},
                                                             {12, 8}, {12, 7}, {12, 9}, {12, 13}, {3, 5},
-                                                            {4, 6},  {3, 8},  {4, 7},  {12, 6}, {12, 12}};
+                                                            {4, 6},  {3, 8},  {4, 7},  {12, 6}, {12, 12},
+                                                            {2, 0},  {2, 0},  {2, 0}};
         ASSERT_TRUE(items.AllocItemDefine(DEFINES));
         for (std::uint32_t i = 0; i < DEFINES; ++i)
         {
@@ -76,7 +80,18 @@ protected:
             row.mSubType = kinds[i].second;
             row.mStackLimit = 10;
             row.mAbilityIdx = i + 1 == GROUP_SUMMON ? 1 : i + 1 >= MAP_CHANGE && i + 1 <= VEHICLE ? 2 : 0;
+            row.mLimitIdx = i + 1 >= FIRST_VARIANT_ARMOUR ? i + 2 - FIRST_VARIANT_ARMOUR : 0;
             ASSERT_TRUE(items.InsertItemDefine(row));
+        }
+        // The armours' limit rows 1 to 3: class variant 0, 1 and 2 (either).
+        ASSERT_TRUE(items.AllocItemLimit(3));
+        for (std::int8_t variant = 0; variant < 3; ++variant)
+        {
+            ItemLimitRow limit{};
+            limit.mIdx = static_cast<std::uint32_t>(variant + 1);
+            limit.mValue8 = 3;
+            limit.mValue9 = variant;
+            ASSERT_TRUE(items.InsertItemLimit(limit));
         }
         ASSERT_TRUE(items.AllocItemAbility(2));
         ItemAbilityRow summon{};
@@ -367,6 +382,31 @@ TEST_F(PlayerItemUse, AnOutlookChangeIsRefusedWhileARunningQuestAsksForAClassVar
     EXPECT_EQ(player.Looks().CharacterOutlookChange(SLOT, looks, posts), 5u) << "quest 2 asks for a variant";
     EXPECT_TRUE(posts.posted.empty());
     held.questIdx = 1;
+    EXPECT_EQ(player.Looks().CharacterOutlookChange(SLOT, looks, posts), 0u);
+    EXPECT_EQ(Codes(posts), (std::vector<std::uint32_t>{SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE}));
+}
+
+TEST_F(PlayerItemUse, AnOutlookChangeIsRefusedWhileAWornItemFitsOneClassVariantOnly)
+{
+    player.Character().SetAppearance(3, 4, 21);
+    Hold(OUTLOOK_ITEM, 2);
+    const LooksChange looks{1, 3, 4, 21};
+    const auto wear = [&](std::uint16_t slot, Define define) {
+        std::int32_t placed = 0;
+        return player.Inventory().Put(*items.GetItemDefine(define), slot, 1, placed) != nullptr;
+    };
+    Posts posts;
+    for (const Define bound : {FIRST_VARIANT_ARMOUR, SECOND_VARIANT_ARMOUR})
+    {
+        ASSERT_TRUE(wear(inventory::EQUIP_LAST, bound));
+        EXPECT_EQ(player.Looks().CharacterOutlookChange(SLOT, looks, posts), 4u) << bound;
+        *player.Inventory().Slot(inventory::EQUIP_LAST) = TB_INVENTORY{};
+    }
+    EXPECT_TRUE(posts.posted.empty());
+    EXPECT_EQ(CountHeld(), 2) << "a refusal keeps the item";
+    // An item for either variant and one without a limit row bind nothing.
+    ASSERT_TRUE(wear(0, EITHER_VARIANT_ARMOUR));
+    ASSERT_TRUE(wear(inventory::EQUIP_LAST, BAG_EXPANSION));
     EXPECT_EQ(player.Looks().CharacterOutlookChange(SLOT, looks, posts), 0u);
     EXPECT_EQ(Codes(posts), (std::vector<std::uint32_t>{SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE}));
 }
