@@ -1,6 +1,4 @@
 // Steward, the machine agent: command line, service mode and console mode.
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "AgentDemon/AgentDemon.h"
@@ -14,12 +12,6 @@ namespace
 constexpr const char* kDescription = "Machine agent: lists, starts and stops the servers of this machine.";
 
 std::string gServiceName = AgentDemon::kDefaultServiceName;
-
-void PrintUsage(const char* program)
-{
-    PrintServiceUsage(std::filesystem::path(program).stem().string(),
-                      {"[/INSTALL | /UNINSTALL | /TEST]", true, false, "Demon", false});
-}
 
 void ServiceMain(int argc, char** argv)
 {
@@ -41,23 +33,17 @@ int RunConsole(int argc, char** argv)
 
 int Commands(int argc, char** argv)
 {
-    if (argc == 1)
-    {
-        PrintUsage(argv[0]);
-        return 0;
-    }
-    if (argc == 3 && IsCommandWord(argv[1], "-def"))
-    {
-        gServiceName = argv[2];
-        return DispatchService(gServiceName.c_str(), ServiceMain);
-    }
-    if (IsCommandWord(argv[1], "/INSTALL"))
-        return InstallNamedServiceCommand(argc, argv, GetModuleFileName(), kDescription);
-    if (IsCommandWord(argv[1], "/UNINSTALL"))
-        return UninstallNamedServiceCommand(argc, argv);
-    if (IsCommandWord(argv[1], "/TEST"))
-        return RunConsole(argc, argv);
-    return 0;
+    const sServiceProgram program{{"[/INSTALL | /UNINSTALL | /TEST]", true, false, "Demon", false},
+                                  kDescription,
+                                  [] { return gServiceName.c_str(); },
+                                  ServiceMain,
+                                  RunConsole,
+                                  false,
+                                  [](const char* name) {
+                                      gServiceName = name;
+                                      return true;
+                                  }};
+    return RunServiceCommandLine(program, GetModuleFileName(), argc, argv);
 }
 } // namespace
 

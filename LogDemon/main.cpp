@@ -1,8 +1,4 @@
 // Chronicler, the log collector: command line, service mode and console mode.
-#include <cstdio>
-#include <filesystem>
-#include <string>
-
 #include "LogDemon/LogDemon.h"
 #include "common/ServiceCommands.h"
 #include "common/app/ProgramFrame.h"
@@ -11,12 +7,6 @@
 namespace
 {
 constexpr const char* kDescription = "Log collector: stores the log records of the servers in the log database.";
-
-void PrintUsage(const char* program)
-{
-    PrintServiceUsage(std::filesystem::path(program).stem().string(),
-                      {"[/INSTALL | /UNINSTALL | /TEST]", false, false, "Demon", true});
-}
 
 void ServiceMain(int argc, char** argv)
 {
@@ -36,19 +26,13 @@ int RunConsole(int argc, char** argv)
 int Commands(int argc, char** argv)
 {
     // The service registry starts the service as "-def LogDemon".
-    if (argc == 1 || (argc == 3 && IsCommandWord(argv[1], "-def")))
-    {
-        if (argc == 1)
-            PrintUsage(argv[0]);
-        return DispatchService(cLogDemon::DEFAULT_SERVICE_NAME, ServiceMain);
-    }
-    if (IsCommandWord(argv[1], "/INSTALL"))
-        return InstallServiceCommand(GetModuleFileName(), cLogDemon::DEFAULT_SERVICE_NAME, kDescription);
-    if (IsCommandWord(argv[1], "/UNINSTALL"))
-        return UninstallServiceCommand(cLogDemon::DEFAULT_SERVICE_NAME);
-    if (IsCommandWord(argv[1], "/TEST"))
-        return RunConsole(argc, argv);
-    return 0;
+    const sServiceProgram program{{"[/INSTALL | /UNINSTALL | /TEST]", false, false, "Demon", true},
+                                  kDescription,
+                                  [] { return cLogDemon::DEFAULT_SERVICE_NAME; },
+                                  ServiceMain,
+                                  RunConsole,
+                                  true};
+    return RunServiceCommandLine(program, GetModuleFileName(), argc, argv);
 }
 } // namespace
 

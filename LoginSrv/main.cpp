@@ -1,7 +1,7 @@
 // Gatehost, the login server: command line, service mode, console mode and the captcha upload.
 #include <cstdio>
-#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "LoginSrv/CaptchaUpload.h"
 #include "LoginSrv/LoginSrv.h"
@@ -15,12 +15,6 @@
 namespace
 {
 constexpr const char* kDescription = "Login server: account login, server list and hand-over to the world servers.";
-
-void PrintUsage(const char* program)
-{
-    PrintServiceUsage(std::filesystem::path(program).stem().string(),
-                      {"[/INSTALL | /UNINSTALL | /INSERT | /TEST]", false, true, "Server", true});
-}
 
 void ServiceMain(int argc, char** argv)
 {
@@ -72,23 +66,15 @@ int RunConsole(int argc, char** argv)
 
 int Commands(int argc, char** argv)
 {
-    int result = 0;
-    if (argc == 1)
-    {
-        PrintUsage(argv[0]);
-        result = DispatchService(cLoginSrv::SERVICE, ServiceMain);
-    }
-    else if (argc == 3 && IsCommandWord(argv[1], "-def"))
-        result = DispatchService(cLoginSrv::SERVICE, ServiceMain);
-    else if (IsCommandWord(argv[1], "/INSTALL"))
-        result = InstallServiceCommand(GetModuleFileName(), cLoginSrv::SERVICE, kDescription);
-    else if (IsCommandWord(argv[1], "/UNINSTALL"))
-        result = UninstallServiceCommand(cLoginSrv::SERVICE);
-    else if (IsCommandWord(argv[1], "/INSERT"))
-        result = Insert();
-    else if (IsCommandWord(argv[1], "/TEST"))
-        result = RunConsole(argc, argv);
-    return result;
+    const sServiceProgram program{{"[/INSTALL | /UNINSTALL | /INSERT | /TEST]", false, true, "Server", true},
+                                  kDescription,
+                                  [] { return cLoginSrv::SERVICE; },
+                                  ServiceMain,
+                                  RunConsole,
+                                  true,
+                                  {},
+                                  {{"/INSERT", [](int, char**) { return Insert(); }}}};
+    return RunServiceCommandLine(program, GetModuleFileName(), argc, argv);
 }
 } // namespace
 

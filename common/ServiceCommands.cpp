@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "common/ServiceHost.h"
 #include "common/platform/ConsoleControl.h"
@@ -109,4 +110,32 @@ int RunConsoleMode(cServiceHost& host, int argc, char** argv)
     cConsoleControl::SetHandler(cServiceHost::ConsoleCtrlHandler, false);
     std::fflush(stdout);
     return result;
+}
+
+int RunServiceCommandLine(const sServiceProgram& program, const std::string& modulePath, int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        PrintServiceUsage(std::filesystem::path(modulePath).stem().string(), program.usage);
+        return program.dispatchBare ? DispatchService(program.serviceName(), program.serviceMain) : 0;
+    }
+    const char* command = argv[1];
+    if (argc == 3 && IsCommandWord(command, "-def"))
+    {
+        if (program.rename && !program.rename(argv[2]))
+            return 0;
+        return DispatchService(program.serviceName(), program.serviceMain);
+    }
+    if (IsCommandWord(command, "/INSTALL"))
+        return program.usage.named ? InstallNamedServiceCommand(argc, argv, modulePath, program.description)
+                                   : InstallServiceCommand(modulePath, program.serviceName(), program.description);
+    if (IsCommandWord(command, "/UNINSTALL"))
+        return program.usage.named ? UninstallNamedServiceCommand(argc, argv)
+                                   : UninstallServiceCommand(program.serviceName());
+    for (const sProgramCommand& own : program.own)
+        if (IsCommandWord(command, own.word))
+            return own.run(argc, argv);
+    if (IsCommandWord(command, "/TEST"))
+        return program.console(argc, argv);
+    return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/db/SQLProcedure.h"
+#include "GameSrv/protocol/ItemDisjoinProtocol.h"
 
 #pragma pack(push, 1)
 // The item as it is to be stored (its count one lower); the procedure answers its count and use mark (1: the last
@@ -19,6 +20,20 @@ struct sInventoryDisjointRecord
     TB_INVENTORY item;
 };
 static_assert(sizeof(sInventoryDisjointRecord) == 60 && offsetof(sInventoryDisjointRecord, item) == 12);
+
+// 0x20A3: the results a character leaves untaken, kept in its cash box (one call per result, all or none).
+struct DisjointKeepEntry
+{
+    std::int32_t itemId;
+    std::int16_t count;
+};
+struct sDisjointResultKeepRecord
+{
+    std::int32_t characterIdx;
+    std::uint32_t count;
+    DisjointKeepEntry entries[DISJOINT_RESULTS];
+};
+static_assert(sizeof(sDisjointResultKeepRecord) == 44 && offsetof(sDisjointResultKeepRecord, entries) == 8);
 #pragma pack(pop)
 
 // The fee, then the unit; a fee that fails ends the request as a failure.
@@ -26,3 +41,10 @@ SQLRETURN InventoryDisjoint(const SQLRequest& request, SQLJob& job);
 
 SQL_PROCEDURE(SQL_GAME_PROCESS_INVENTORY_DISJOINT, sInventoryDisjointRecord, "GP_INVENTORY_USE",
               SQL_FIELDS(SQL_IN(sInventoryDisjointRecord, item.idx)), SQL_TRANSACTION, {}, {}, InventoryDisjoint);
+
+SQL_PROCEDURE(SQL_GAME_PROCESS_DISJOINT_RESULT_KEEP, sDisjointResultKeepRecord, "GP_DISJOINT_RESULT_KEEP",
+              SQL_FIELDS(SQL_IN(sDisjointResultKeepRecord, characterIdx), SQL_IN(DisjointKeepEntry, itemId).FromEntry(),
+                         SQL_IN(DisjointKeepEntry, count).FromEntry()),
+              SQL_TRANSACTION, {}, {}, nullptr, {},
+              SQLEntrySet{offsetof(sDisjointResultKeepRecord, count), SQL_FIELD_U32,
+                          offsetof(sDisjointResultKeepRecord, entries), sizeof(DisjointKeepEntry)});

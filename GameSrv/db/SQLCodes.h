@@ -1,6 +1,6 @@
 #pragma once
 // The request codes of the world server's two database pools: each names the stored procedure it runs
-// (SQL_GAME_PROCESS_CHARACTER_SELECT runs GP_CHARACTER_SELECT). 0x20A3 and 0x20A5 have no name.
+// (SQL_GAME_PROCESS_CHARACTER_SELECT runs GP_CHARACTER_SELECT). 0x20A5 has no name.
 #include <cstdint>
 
 // Each code once, with its value: the enum and the names are made from this list.
@@ -183,6 +183,7 @@
     X(SQL_GAME_PROCESS_INFLUENCE_SELECT, 0x20A0)                                                                      \
     X(SQL_GAME_PROCESS_INFLUENCE_UPDATE, 0x20A1)                                                                      \
     X(SQL_GAME_PROCESS_STALL_SELL_GET, 0x20A2)                                                                        \
+    X(SQL_GAME_PROCESS_DISJOINT_RESULT_KEEP, 0x20A3)                                                                  \
     X(SQL_GAME_PROCESS_TAROT_PAY, 0x20A4)                                                                             \
     X(SQL_GAME_PROCESS_SHORTCUT_SELECT, 0x20A6)                                                                       \
     X(SQL_GAME_PROCESS_SHORTCUT_UPDATE, 0x20A7)                                                                       \

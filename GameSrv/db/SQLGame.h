@@ -1,6 +1,6 @@
 #pragma once
 // The world server's game-database pool (data source "NYRA_GAMEDB"): request codes 0x2001 to 0x20F3 as the game
-// catalogue declares them; 0x20A3 and 0x20A5 have no declaration.
+// catalogue declares them; 0x20A5 has no declaration.
 #include <memory>
 
 #include "GameSrv/db/ItemRowFile.h"

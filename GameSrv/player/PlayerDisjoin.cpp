@@ -280,6 +280,18 @@ eDisjoinGetResult cPlayerDisjoin::Get(const ItemRequester& requester, std::uint3
     return eDisjoinGetResult::Done;
 }
 
+bool cPlayerDisjoin::KeepResults(std::int32_t characterIdx, cSQLPort& posts)
+{
+    sDisjointResultKeepRecord record{};
+    record.characterIdx = characterIdx;
+    for (const DisjoinEntry& entry : mResults.Entries())
+        record.entries[record.count++] = {static_cast<std::int32_t>(entry.itemId), static_cast<std::int16_t>(entry.count)};
+    if (!posts.Post<SQL_GAME_PROCESS_DISJOINT_RESULT_KEEP>(record))
+        return false;
+    mResults.Clear();
+    return true;
+}
+
 DisjoinGetAnswer cPlayerDisjoin::FailGet(const ResultFault& fault)
 {
     std::vector<std::uint16_t> slots;

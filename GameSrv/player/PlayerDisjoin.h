@@ -4,7 +4,8 @@
 // and posts one request that charges the fee and uses the unit in one transaction. Its answer draws up to six
 // results from the item's disjoin row into a list, which waits until the character takes it into the bag (a second
 // request, its stacks written through the ledger). A failed post or answer puts bag, purse and list back; a failed
-// answer closes the connection. A new disjoin is refused while results wait, so none is ever replaced.
+// answer closes the connection. A new disjoin is refused while results wait, so none is ever replaced; results still
+// waiting when the character leaves are kept in its cash box.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -102,6 +103,10 @@ public:
     // stacks and empty slots and posted; what finds no room keeps waiting.
     eDisjoinGetResult Get(const ItemRequester& requester, std::uint32_t itemId, cSQLPort& posts);
     DisjoinGetAnswer Got(const sItemGetRecord& record, std::uint32_t requestResult);
+
+    // The character leaves: the results still waiting go to the database to be kept in its cash box, and the list
+    // empties once the request is posted. False when the post failed; the list stays for the next try.
+    bool KeepResults(std::int32_t characterIdx, cSQLPort& posts);
 
     const cDisjoinResults& Results() const { return mResults; }
     bool IsWaiting() const { return mSlot != NO_SLOT; }

@@ -10,15 +10,26 @@ struct ConsignCheck;
 class cPlayerDuties
 {
 public:
+    static constexpr std::uint32_t CAFE_PREMIUM = 1;
+    static constexpr std::uint32_t CAFE_SESSION = 2;
+
     explicit cPlayerDuties(cPlayer& player) : mPlayer(player) {}
 
     // Internet-cafe minutes and the milliseconds played in the current hour, carried by every save.
     void SetPlayCounters(std::uint32_t cafeMinutes, std::uint32_t playedMs);
     std::uint32_t GetPlayedMs() const { return mPlayedMs; }
     std::uint32_t GetCafeMinutes() const { return mCafeMinutes; }
-    // The internet-cafe member kind of the connection (kind 2 counts its minutes).
-    void SetCafeKind(std::uint32_t kind) { mCafeKind = kind; }
+    // The internet-cafe kind as the billing link reports it: 0 none, 1 the first premium list, 2 the second (a
+    // billed cafe session: its minutes count). A started session gives 2, a start refused for a cafe code "PC"
+    // gives 1; the session's end with result 1 or -3 falls back from 2 to 1; a lost link ends it.
+    void StartCafePremium(bool cafeSession) { mCafeKind = cafeSession ? CAFE_SESSION : CAFE_PREMIUM; }
+    void EndCafePremium(std::int32_t billingResult);
+    void ClearCafePremium() { mCafeKind = 0; }
     std::uint32_t GetCafeKind() const { return mCafeKind; }
+    // The cafe gift given before the character entered the world is told at the entry, to a billed cafe session.
+    void SetPcItemNotice() { mPcItemNotice = true; }
+    // Whether the notice is due (pending and kind 2); taking it clears it.
+    bool TakePcItemNotice();
     // The expiry check's next run, as the agent's answers set it.
     void SetItemAgentCheck(const ConsignCheck& check);
     bool IsItemAgentCheckOn() const { return mAgentCheckOn; }
@@ -44,4 +55,5 @@ private:
     std::uint32_t mCafeMinutes = 0;
     std::uint32_t mCafeMs = 0;
     std::uint32_t mCafeKind = 0;
+    bool mPcItemNotice = false;
 };

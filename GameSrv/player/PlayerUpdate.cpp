@@ -15,7 +15,6 @@ namespace
 {
 constexpr std::uint32_t HOUR_MS = 3'600'000;
 constexpr std::uint32_t CAFE_MINUTE_MS = 60'000;
-constexpr std::uint32_t CAFE_KIND_HOURLY = 2;
 
 bool Passed(std::uint32_t now, std::uint32_t time)
 {
@@ -130,7 +129,7 @@ void cPlayerDuties::UpdateChecks(std::uint32_t elapsed, std::uint32_t now)
 
 void cPlayerDuties::UpdateCafeHour(std::uint32_t elapsed)
 {
-    if (mCafeKind != CAFE_KIND_HOURLY || !mPlayer.mGameIn)
+    if (mCafeKind != CAFE_SESSION || !mPlayer.mGameIn)
         return;
     mCafeMs += elapsed;
     while (mCafeMs > CAFE_MINUTE_MS)
@@ -138,4 +137,19 @@ void cPlayerDuties::UpdateCafeHour(std::uint32_t elapsed)
         mCafeMs -= CAFE_MINUTE_MS;
         ++mCafeMinutes;
     }
+}
+
+void cPlayerDuties::EndCafePremium(std::int32_t billingResult)
+{
+    // Only these two results end the billed session while the cafe premium goes on.
+    if ((billingResult == 1 || billingResult == -3) && mCafeKind == CAFE_SESSION)
+        mCafeKind = CAFE_PREMIUM;
+}
+
+bool cPlayerDuties::TakePcItemNotice()
+{
+    if (!mPcItemNotice || mCafeKind != CAFE_SESSION)
+        return false;
+    mPcItemNotice = false;
+    return true;
 }

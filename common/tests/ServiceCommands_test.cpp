@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 TEST(ServiceCommands, WordsCompareWithoutCase)
 {
     EXPECT_TRUE(IsCommandWord("/install", "/INSTALL"));
@@ -69,4 +72,66 @@ TEST(ServiceCommands, UsageTexts)
               "    OPTIONS    -VERBOSE  Display Debug Information.\n"
               "               -PACKET   Display Network Information.\n"
               "               -DEF NAME Uses the name specified during execution.\n");
+}
+
+TEST(ServiceCommands, TheCommandLineRunsTheProgramsOwnPartsByTheFirstWord)
+{
+    std::string ran;
+    std::string renamed;
+    const sServiceProgram program{{"[/INSTALL | /UNINSTALL | /INSERT | /TEST]", true, true, "Server", false},
+                                  "x",
+                                  [] { return "Never"; },
+                                  nullptr,
+                                  [&](int argc, char**) {
+                                      ran = "console " + std::to_string(argc);
+                                      return 7;
+                                  },
+                                  false,
+                                  [&](const char* name) {
+                                      renamed = name;
+                                      return false; // refused: the service is never dispatched here
+                                  },
+                                  {{"/INSERT", [&](int, char** argv) {
+                                        ran = argv[1];
+                                        return 5;
+                                    }}}};
+    const struct
+    {
+        std::vector<std::string> words;
+        int result;
+        const char* ran;
+        const char* renamed;
+    } cases[] = {
+        {{"/test", "-VERBOSE"}, 7, "console 3", ""},
+        {{"/Insert", "more"}, 5, "/Insert", ""},
+        {{"-DEF", "Second"}, 0, "", "Second"},
+        {{"-def", "Second", "third"}, 0, "", ""},
+        {{"/UNKNOWN"}, 0, "", ""},
+        {{"/INSTALL"}, 1, "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        ran.clear();
+        renamed.clear();
+        std::vector<std::string> words{"Worldhost"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(RunServiceCommandLine(program, "/nowhere/Worldhost", static_cast<int>(argv.size()), argv.data()),
+                  c.result)
+            << c.words[0];
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ran, c.ran) << c.words[0];
+        EXPECT_EQ(renamed, c.renamed) << c.words[0];
+    }
+
+    // Without arguments the usage names the module's base name, and nothing else runs.
+    char name[] = "anything";
+    char* bare[] = {name};
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunServiceCommandLine(program, "/nowhere/Worldhost.bin", 1, bare), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().substr(0, 27), "USAGE:\nWorldhost [/INSTALL ");
+    EXPECT_EQ(ran, "");
 }

@@ -52,7 +52,13 @@ void cBillingClient::Pg_Game_Start(const BillingRecord& record)
         return;
     clientInfo& client = mGame.Sessions().Session(connection);
     if (record.result != 0)
+    {
+        // A refused start still grants the cafe's first premium list to a cafe coded "PC", for this session only.
+        if (BillingText(record.pcCode) == "PC" && SameSession(client, record))
+            if (cPlayer* character = Character(client))
+                character->Duties().StartCafePremium(false);
         return;
+    }
     if (!SameSession(client, record))
     {
         cGameProcess::WriteLog(
@@ -62,7 +68,11 @@ void cBillingClient::Pg_Game_Start(const BillingRecord& record)
     }
     client.complete.billing = 1;
     StorePcCode(client, record);
-    if (cPlayer* character = Character(client); character && client.complete.firstEntry)
+    cPlayer* character = Character(client);
+    if (!character)
+        return;
+    character->Duties().StartCafePremium(true);
+    if (client.complete.firstEntry)
         character->PcItemGive();
 }
 
@@ -75,6 +85,8 @@ void cBillingClient::Pg_Game_End(const BillingRecord& record)
     clientInfo& client = mGame.Sessions().Session(connection);
     const auto result = static_cast<std::int32_t>(record.result);
     client.complete.billing = result == 1 || result == -3 ? 1 : 0;
+    if (cPlayer* character = Character(client))
+        character->Duties().EndCafePremium(result);
 }
 
 void cBillingClient::Pg_User_Sync(const BillingRecord& record)
@@ -117,6 +129,8 @@ void cBillingClient::Pg_Link_Lost()
         if (!client.complete.billing)
             continue;
         client.complete.billing = 0;
+        if (cPlayer* character = Character(client))
+            character->Duties().ClearCafePremium();
     }
 }
 

@@ -19,6 +19,7 @@
 #include "GameSrv/social/BaseDeathMatch.h"
 #include "GameSrv/world/PVPManager.h"
 #include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
@@ -312,6 +313,8 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
         }
         player.Chat().SendFriendLogin(1);
         player.Chat().SendFriendStateToServers(1);
+        if (player.Duties().TakePcItemNotice())
+            Sessions().SendAck(session.memberIdx, NM_PLAYEREXT, NM_PLAYEREXT_PC_ITEM_GIVEN);
         session.complete.firstEntry = 0;
     }
     // The board entry of the character's party leader, or its own, comes back from the database.

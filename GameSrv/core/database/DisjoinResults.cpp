@@ -1,6 +1,7 @@
 // The answers of a disjoin (NM_ITEMEXT 4: the item as stored and the results drawn, the fee logged) and of its
 // results taken (NM_ITEMEXT 6). A failed or mismatching answer puts bag, purse and results back and closes the
-// connection; a late one is dropped.
+// connection; a late one is dropped. Results kept in the cash box at logout are logged when the keeping failed.
+#include <algorithm>
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
@@ -94,7 +95,20 @@ void DisjoinTaken(const sItemGetRecord& record, const GameResult& r)
     r.game.Sessions().SendPacket(
         msg, static_cast<std::uint32_t>(sizeof(head) + outcome.records.size() * sizeof(ItemWireRecord)));
 }
+
+// The character is gone: a failure can only be logged, each result with it so that it can be given back.
+void ResultsKept(const sDisjointResultKeepRecord& record, const GameResult& r)
+{
+    if (r.context.requestResult == 0)
+        return;
+    cGameProcess::WriteLog("ERROR(%d) - SQL_GAME_PROCESS_DISJOINT_RESULT_KEEP - CHARACTER_IDX(%d)",
+                           r.context.requestResult, record.characterIdx);
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(record.count, DISJOINT_RESULTS); ++i)
+        cGameProcess::WriteLog("    lost disjoint result: item(=%d) count(=%d)", record.entries[i].itemId,
+                               record.entries[i].count);
+}
 } // namespace
 
 GAME_RESULTS(gDisjoinResults, ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_DISJOINT, Disjoined>(),
-             ConnectionRequest<SQL_GAME_PROCESS_ITEM_GET_DISJOINT, DisjoinTaken>());
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_GET_DISJOINT, DisjoinTaken>(),
+             ServerRequest<SQL_GAME_PROCESS_DISJOINT_RESULT_KEEP, ResultsKept>());

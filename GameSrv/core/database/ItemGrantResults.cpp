@@ -47,6 +47,9 @@ void PcItemGiven(const sItemPcGiveRecord& record, const GameResult& r)
         const MsgHead given{NM_PLAYEREXT, NM_PLAYEREXT_PC_ITEM_GIVEN};
         SendToConnection(player->GetConnectionKey(), &given, sizeof(given));
     }
+    else
+        player->Duties().SetPcItemNotice(); // told at the world entry
+
     const std::uint32_t logged = std::min({record.count, ITEM_PC_GIVE_RUN, ITEM_PC_GIVE_MAX_ENTRIES});
     for (std::uint32_t i = 0; i < logged; ++i)
         r.game.LogWriter().LogInventoryEvent(record.entries[i].added == 1 ? INVENTORY_LOG_CHANGE : INVENTORY_LOG_ADD,

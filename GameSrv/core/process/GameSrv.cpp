@@ -16,19 +16,6 @@ namespace
 // The parts factory of the object that dispatches, for the one the service start creates.
 GameSrvPartsFactory gServiceParts = nullptr;
 
-std::string BaseName(const std::string& modulePath)
-{
-    std::size_t slash = modulePath.find_last_of('/');
-    std::string file = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
-    std::size_t dot = file.find_last_of('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
-}
-
-void PrintUsage(const std::string& baseName)
-{
-    PrintServiceUsage(baseName, {"[/INSTALL | /UNINSTALL | /INSERT | /CLEAR | /TEST]", true, true, "Server", false});
-}
-
 // SERVICE_NAME; false (unchanged) for a name longer than its field.
 bool SetServiceName(const char* name)
 {
@@ -80,35 +67,38 @@ int cGameSrv::Main(int argc, char** argv)
 {
     if (mModulePath.empty())
         mModulePath = GetModuleFileName();
-    std::string baseName = BaseName(mModulePath);
-    if (argc < 2)
-    {
-        PrintUsage(baseName);
+    const auto maintenance = [this](int, char** args) {
+        RunMaintenance(args[1]);
         return 0;
-    }
-    const char* command = argv[1];
-    if (argc == 3 && IsCommandWord(command, "-def"))
-    {
-        if (!SetServiceName(argv[2]))
+    };
+    const sServiceProgram program{
+        {"[/INSTALL | /UNINSTALL | /INSERT | /CLEAR | /TEST]", true, true, "Server", false},
+        GAMESRV_DESCRIPTION,
+        [] { return SERVICE_NAME.c_str(); },
+        ServiceMain,
+        [this](int count, char** args) {
+            RunConsole(count, args);
             return 0;
-        std::printf("\n");
-        gServiceParts = mPartsFactory;
-        DispatchService(SERVICE_NAME.c_str(), ServiceMain);
-    }
-    else if (IsCommandWord(command, "/VER"))
-    {
-        std::printf("\nVersion(%d.%d)\n", mVersion & 0xFF, mVersion >> 8);
-        std::printf("\nPress Any Key to Continue.");
-        mKeyWait();
-    }
-    else if (IsCommandWord(command, "/INSTALL"))
-        InstallNamedServiceCommand(argc, argv, mModulePath, GAMESRV_DESCRIPTION);
-    else if (IsCommandWord(command, "/UNINSTALL"))
-        UninstallNamedServiceCommand(argc, argv);
-    else if (IsCommandWord(command, "/INSERT") || IsCommandWord(command, "/CLEAR") || IsCommandWord(command, "/GUILD"))
-        RunMaintenance(command);
-    else if (IsCommandWord(command, "/TEST"))
-        RunConsole(argc, argv);
+        },
+        false,
+        [this](const char* name) {
+            if (!SetServiceName(name))
+                return false;
+            std::printf("\n");
+            gServiceParts = mPartsFactory;
+            return true;
+        },
+        {{"/VER",
+          [this](int, char**) {
+              std::printf("\nVersion(%d.%d)\n", mVersion & 0xFF, mVersion >> 8);
+              std::printf("\nPress Any Key to Continue.");
+              mKeyWait();
+              return 0;
+          }},
+         {"/INSERT", maintenance},
+         {"/CLEAR", maintenance},
+         {"/GUILD", maintenance}}};
+    RunServiceCommandLine(program, mModulePath, argc, argv);
     return 0;
 }
 

@@ -375,6 +375,12 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
                     SaveItemCoolTimes(*this, player);
                     done.inventoryCooltime = 0;
                 });
+    else if (!player.Disjoin().Results().Empty())
+        // Results never taken would be lost with the character: the cash box keeps them.
+        Guarded(StepLine("cPlayer::KeepDisjointResults"), [&] {
+            cGamePort posts = cGamePort::ForServer(this);
+            player.Disjoin().KeepResults(static_cast<std::int32_t>(client.characterIdx), posts);
+        });
     else
         Guarded(StepLine("Remove Player"), [&] { RemovePlayer(connection, player); });
 }

@@ -5,6 +5,8 @@
 
 #include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/core/tests/GameServerFixture.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectManager.h"
 #include "tools/testkit/BillingServer.h"
 
 namespace
@@ -266,6 +268,43 @@ TEST_F(BillConnectorTest, LostLinkClosesEveryCafeSession)
     ASSERT_TRUE(mServer.SendRecord(Record(9)));
     EXPECT_TRUE(mServer.WaitClosed());
     EXPECT_TRUE(WaitUntil([&] { return Client(connection).complete.billing == 0; }));
+}
+
+TEST_F(BillConnectorTest, TheResultsSetTheCharactersCafeKind)
+{
+    Start();
+    Link();
+    PerSocketContext* connection = Member();
+    cPlayer* player = nullptr;
+    {
+        cCSLock lock(mGame->Lock());
+        GetClientInfo(connection).characterIdx = 5;
+        player = OBJECTMANAGER->AddPlayer(MEMBER, 5, u"Cafe", 0, 0, "127.0.0.1");
+        ASSERT_NE(player, nullptr);
+    }
+    const auto kind = [&] {
+        cCSLock lock(mGame->Lock());
+        return player->Duties().GetCafeKind();
+    };
+    // A refused start leaves a cafe of another code alone; one coded "PC" has the first list, for this session only.
+    SendAndSync(SessionRecord(connection, BILLING_GAME_START, 17, "AB1"));
+    EXPECT_EQ(kind(), 0u);
+    BillingRecord stranger = SessionRecord(connection, BILLING_GAME_START, 17, "PC");
+    stranger.sessionKey[0] ^= 1;
+    SendAndSync(stranger);
+    EXPECT_EQ(kind(), 0u);
+    SendAndSync(SessionRecord(connection, BILLING_GAME_START, 17, "PC"));
+    EXPECT_EQ(kind(), cPlayerDuties::CAFE_PREMIUM);
+
+    SendAndSync(SessionRecord(connection, BILLING_GAME_START, 0));
+    EXPECT_EQ(kind(), cPlayerDuties::CAFE_SESSION);
+    SendAndSync(SessionRecord(connection, BILLING_GAME_END_NOTICE, 1));
+    EXPECT_EQ(kind(), cPlayerDuties::CAFE_PREMIUM);
+
+    SendAndSync(SessionRecord(connection, BILLING_GAME_START, 0));
+    ASSERT_TRUE(mServer.SendRecord(Record(9)));
+    EXPECT_TRUE(mServer.WaitClosed());
+    EXPECT_TRUE(WaitUntil([&] { return kind() == 0; })) << "the lost link ends it";
 }
 
 TEST_F(BillConnectorTest, StopWhileConnectedSendsTheResetOnce)

@@ -1,9 +1,10 @@
 // Disjoining and cards through the real programs and the database. A character at the blacksmith of map 1 disjoins
 // a blade for its fee: after the wait the fee and the blade are gone in one transaction and the results wait; a new
 // disjoin is refused until they are taken, one kind and then the rest, into new stacks of the bag. A disjoin whose
-// wait a dropped connection cuts short moves nothing. Another character puts a card into a blade, opens a third
-// position with a slot tool, places a card that its position does not take with a placement tool and fills the
-// opened position; each change is the database's rows, shown as stored.
+// wait a dropped connection cuts short moves nothing; results left untaken at logout are kept in the cash box.
+// Another character puts a card into a blade, opens a third position with a slot tool, places a card that its
+// position does not take with a placement tool and fills the opened position; each change is the database's rows,
+// shown as stored.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,6 +174,40 @@ TEST_F(DisjoinCardsRun, ADisjoinPaysItsFeeAndItsResultsWaitUntilTakenAndADropped
     EXPECT_EQ(Number("SELECT SUM(item_count)" + bag + " AND item_id IN (" + std::to_string(IRON_ORE) + ", " +
                      std::to_string(IRON_INGOT) + ")"),
               5);
+}
+
+class LeftResultsRun : public DisjoinCardsRun
+{
+protected:
+    LeftResultsRun() { mChannel = 16; }
+};
+
+TEST_F(LeftResultsRun, ResultsStillWaitingAtLogoutAreKeptInTheCashBox)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
+    InWorld in = Enter(TaggedName(u"Dk"), [](std::int32_t character) { Give(character, RUNED_BLADE, 40, 1); });
+    ASSERT_TRUE(in.bot) << World(0).Console();
+    cWorldClient& client = in.bot->Client();
+    ASSERT_TRUE(client.Send(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, BLACKSMITH}));
+    ASSERT_EQ(Code(client, NM_NPC, NM_NPC_TALK_RESULT), 0u) << World(0).Console();
+    ASSERT_TRUE(client.Send(MsgDisjoinStartReq{{NM_ITEMEXT, NM_ITEMEXT_DISJOINT_START_REQ}, BLACKSMITH, 40}));
+    ASSERT_EQ(Code(client, NM_ITEMEXT, NM_ITEMEXT_DISJOINT_START_RESULT), 0u) << World(0).Console();
+    const auto results = Listed<MsgDisjoinEnd, DisjoinEntry>(chat::AwaitFrame(client, NM_ITEMEXT, NM_ITEMEXT_DISJOINT_END));
+    ASSERT_TRUE(results && results->size() == 2) << World(0).Console();
+
+    // Gone without taking them: the next entry finds them in the cash box, none in the bag.
+    client.Frames().Disconnect();
+    InWorld again = ReEntered("a", in.characterIdx);
+    ASSERT_TRUE(again.bot) << World(0).Console();
+    const std::string box =
+        " FROM TB_INVENTORY WHERE place = 3 AND value44 = 0 AND character_idx = " + std::to_string(in.characterIdx);
+    EXPECT_EQ(Number("SELECT SUM(item_count)" + box + " AND item_id = " + std::to_string(IRON_ORE)), 4)
+        << World(0).Console();
+    EXPECT_EQ(Number("SELECT SUM(item_count)" + box + " AND item_id = " + std::to_string(IRON_INGOT)), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*)" + Bag(in.characterIdx) + " AND item_id IN (" + std::to_string(IRON_ORE) + ", " +
+                     std::to_string(IRON_INGOT) + ")"),
+              0);
 }
 
 class CardsRun : public DisjoinCardsRun

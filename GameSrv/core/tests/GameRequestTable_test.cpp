@@ -25,9 +25,9 @@ TEST(GameRequestTable, ACodeDeclaredOnOneSideOnlyIsNamed)
     EXPECT_EQ(RequestPairingFault({GameRequests().All()}),
               "SQL_GAME_PROCESS_SERVERDOWN has a result declaration but no procedure");
     // A procedure whose code has no declaration here.
-    const SQLRequest stray[] = {{0x20A3, "GP_STRAY"}};
+    const SQLRequest stray[] = {{0x20A5, "GP_STRAY"}};
     EXPECT_EQ(RequestPairingFault({GameRequests().All(), AccountRequests().All(), stray}),
-              "code 8355 has a procedure but no result declaration");
+              "code 8357 has a procedure but no result declaration");
 }
 
 TEST(GameRequestTable, DeclarationsAreNamedCodesWithOneBitInAWordOrNone)

@@ -145,3 +145,31 @@ TEST_F(ItemGrantResults, TheCafeGiftIsToldToACharacterInTheWorldAndAFailureClose
     EXPECT_TRUE(capture.Has("ERROR(7) - SQL_GAME_PROCESS_ITEM_PC_GIVE - CHARACTER_IDX(21)"));
     EXPECT_TRUE(mPlayer->client->WaitClosed());
 }
+
+TEST_F(ItemGrantResults, TheCafeGiftAnsweredBeforeTheWorldEntryWaitsForIt)
+{
+    sItemPcGiveRecord gift{};
+    gift.characterIdx = GRANTEE;
+    gift.count = 1;
+    gift.entries[0].item = Granted(52, 50001);
+    {
+        cCSLock lock(mGame->Lock());
+        mPlayer->player->ClearGameIn();
+        mPlayer->player->Duties().StartCafePremium(true);
+    }
+    Pending();
+    Answer(*mPlayer, SQL_GAME_PROCESS_ITEM_PC_GIVE, gift);
+    // A later answer's reply arrives first: nothing was told in between.
+    Pending();
+    Answer(*mPlayer, SQL_GAME_PROCESS_ITEM_NPC_EVENT, sItemNpcEventRecord{0, GRANTEE, 2, 0, 0, {}});
+    for (;;)
+    {
+        const auto frame = mPlayer->client->Read();
+        ASSERT_TRUE(frame);
+        EXPECT_FALSE(IsMessage(frame->payload, NM_PLAYEREXT, NM_PLAYEREXT_PC_ITEM_GIVEN));
+        if (IsMessage(frame->payload, NM_NPC, NM_NPC_EVENT_ITEM_GIVE))
+            break;
+    }
+    cCSLock lock(mGame->Lock());
+    EXPECT_TRUE(mPlayer->player->Duties().TakePcItemNotice()) << "kept for the entry";
+}

@@ -228,6 +228,31 @@ TEST_F(SocketManager, MoveThatCannotBePostedIsPostedOnTheNextPass)
     EXPECT_EQ(move.record.size(), 36u);
 }
 
+TEST_F(SocketManager, AScheduledMoveWaitsForItsTime)
+{
+    auto client = Connect();
+    PerSocketContext* connection = Newest();
+    const std::uint64_t start = TickMs();
+    {
+        cCSLock lock(mGame->Lock());
+        clientInfo& session = GetClientInfo(connection);
+        Member(session);
+        session.characterIdx = 5;
+        ASSERT_TRUE(mGame->RequestGameToGame(connection, (1u << 16) | 101));
+        session.gameToGameAt = start + 600'000; // beyond any pass of the game thread's own in this test
+    }
+    mGame->SocketManager(start + 599'999);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(LastPostOf(0x1007, connection).code, 0u) << "not before its time";
+        EXPECT_TRUE(GetClientInfo(connection).request.gameToGame);
+    }
+    mGame->SocketManager(start + 600'000);
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(PostsOf(0x1007, connection), 1u);
+    EXPECT_TRUE(GetClientInfo(connection).complete.gameToGame);
+}
+
 TEST_F(SocketManager, VanishedCharacterGivesItsPlaceBackAndTheMemberIsStillLoggedOut)
 {
     auto client = Connect();

@@ -212,3 +212,32 @@ TEST_F(SQLDisjoinCards, EachCardRequestStoresEveryRowItChangesOrNone)
     EXPECT_EQ(Count(glue), 0);
     EXPECT_EQ(Count(shell), 0);
 }
+
+TEST_F(SQLDisjoinCards, ResultsLeftUntakenGoIntoTheCashBoxAllOrNone)
+{
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count) VALUES (" +
+         std::to_string(mCharacter) + ", 3, 30002, 0, 2)");
+    const std::string box = " FROM TB_INVENTORY WHERE place = 3 AND character_idx = " + std::to_string(mCharacter);
+    DisjoinBuffer buffer;
+    auto& keep = buffer.As<sDisjointResultKeepRecord>();
+    keep.characterIdx = mCharacter;
+    keep.count = 2;
+    keep.entries[0] = {30002, 4};
+    keep.entries[1] = {30006, 1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_DISJOINT_RESULT_KEEP, buffer, sizeof(keep))));
+    EXPECT_EQ(Query("SELECT COUNT(*)" + box), 2) << "the ore joins its row, the ingot is a new one";
+    EXPECT_EQ(Query("SELECT SUM(item_count)" + box + " AND item_id = 30002"), 6);
+    EXPECT_EQ(Query("SELECT SUM(item_count)" + box + " AND item_id = 30006 AND value44 = 0"), 1);
+
+    // A second result of no units fails the call, and the first goes back with it.
+    keep.entries[0] = {30007, 3};
+    keep.entries[1] = {30008, 0};
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_DISJOINT_RESULT_KEEP, buffer, sizeof(keep))));
+    EXPECT_EQ(Query("SELECT COUNT(*)" + box), 2);
+
+    // No such character: nothing is written.
+    keep.characterIdx = 2147483632;
+    keep.count = 1;
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_DISJOINT_RESULT_KEEP, buffer, sizeof(keep))));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = 2147483632"), 0);
+}

@@ -94,7 +94,7 @@ TEST_F(SQLGameTest, CodesWithoutHandlerFailAndLeaveTheBufferAlone)
     char record[64];
     for (std::size_t i = 0; i < sizeof(record); ++i)
         record[i] = static_cast<char>(i * 3 + 1);
-    for (std::uint32_t code : {0x20A3u, 0x20A5u, 0x2000u, 0x20F4u, 0x1001u})
+    for (std::uint32_t code : {0x20A5u, 0x2000u, 0x20F4u, 0x1001u})
     {
         PerIoContext* context = mHarness.Run(code, record, sizeof(record));
         ASSERT_NE(context, nullptr);

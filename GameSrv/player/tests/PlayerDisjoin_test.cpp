@@ -354,3 +354,20 @@ TEST_F(PlayerDisjoinTakeTest, WaitingResultsRefuseANewDisjoinAndATakeThatFailsGi
     EXPECT_EQ(mPending, 0u);
     EXPECT_EQ(mDisjoin.Start(mRequester, 41, 0), eDisjoinStartResult::Done) << "nothing waits any more";
 }
+
+TEST_F(PlayerDisjoinTakeTest, ResultsLeftUntakenArePostedToBeKeptAndStayWhenThePostFails)
+{
+    mPosts.go = false;
+    EXPECT_FALSE(mDisjoin.KeepResults(77, mPosts));
+    ASSERT_EQ(mDisjoin.Results().Entries().size(), 1u) << "kept for the next try";
+
+    mPosts.go = true;
+    ASSERT_TRUE(mDisjoin.KeepResults(77, mPosts));
+    const sDisjointResultKeepRecord kept = *mPosts.Last<SQL_GAME_PROCESS_DISJOINT_RESULT_KEEP>();
+    EXPECT_EQ(kept.characterIdx, 77);
+    ASSERT_EQ(kept.count, 1u);
+    EXPECT_EQ(kept.entries[0].itemId, 30002);
+    EXPECT_EQ(kept.entries[0].count, 4);
+    EXPECT_TRUE(mDisjoin.Results().Empty());
+    EXPECT_EQ(mPending, 0u) << "nothing of the character waits for the answer";
+}

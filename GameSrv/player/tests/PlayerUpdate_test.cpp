@@ -64,3 +64,35 @@ TEST_F(PlayerUpdate, APushedCharacterTravels2000UnitsASecondAndStopsOnThePoint)
     EXPECT_EQ(player.GetX(), 5300.0f);
     EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
 }
+
+TEST_F(PlayerUpdate, TheCafeKindFollowsTheBillingAndOnlyABilledSessionCountsItsMinutesAndHearsOfTheGift)
+{
+    cPlayerDuties& duties = player.Duties();
+    duties.SetPcItemNotice();
+    EXPECT_FALSE(duties.TakePcItemNotice()) << "no billed cafe session";
+    duties.StartCafePremium(false);
+    EXPECT_EQ(duties.GetCafeKind(), cPlayerDuties::CAFE_PREMIUM);
+    player.Update(60'001, now);
+    EXPECT_EQ(duties.GetCafeMinutes(), 0u) << "the first list alone counts nothing";
+
+    duties.StartCafePremium(true);
+    player.Update(60'001, now);
+    EXPECT_EQ(duties.GetCafeMinutes(), 1u);
+    EXPECT_TRUE(duties.TakePcItemNotice());
+    EXPECT_FALSE(duties.TakePcItemNotice()) << "told once";
+
+    const struct
+    {
+        std::int32_t result;
+        std::uint32_t kind;
+    } ends[] = {{0, cPlayerDuties::CAFE_SESSION}, {-2, cPlayerDuties::CAFE_SESSION}, {1, cPlayerDuties::CAFE_PREMIUM},
+                {-3, cPlayerDuties::CAFE_PREMIUM}};
+    for (const auto& end : ends)
+    {
+        duties.StartCafePremium(true);
+        duties.EndCafePremium(end.result);
+        EXPECT_EQ(duties.GetCafeKind(), end.kind) << end.result;
+    }
+    duties.ClearCafePremium();
+    EXPECT_EQ(duties.GetCafeKind(), 0u);
+}

@@ -1,5 +1,5 @@
 -- Items granted by the database into the character's cash box (place 3): the internet-cafe gift, an NPC's event
--- and the hourly items. Each answers the rows it wrote as whole inventory rows; the requests run in one
+-- the hourly items and the disjoin results a character leaves untaken. Each answers the rows it wrote as whole inventory rows; the requests run in one
 -- transaction, so an event is marked given only with its items.
 DELIMITER //
 
@@ -139,6 +139,18 @@ BEGIN
         CLOSE running;
     END IF;
     CALL GP_ITEM_GRANT_ROWS();
+END //
+
+-- One disjoin result the character left untaken at logout: into the cash box, onto a row of the same item when one
+-- has room. The request runs one call per result in one transaction, so the results are kept all or none.
+CREATE OR REPLACE PROCEDURE GP_DISJOINT_RESULT_KEEP(IN p_character_idx INT, IN p_item_id INT, IN p_count SMALLINT)
+BEGIN
+    DECLARE v_idx BIGINT;
+    DECLARE v_added TINYINT;
+    IF NOT EXISTS (SELECT 1 FROM TB_CHARACTER WHERE character_idx = p_character_idx) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_DISJOINT_RESULT_KEEP: no such character';
+    END IF;
+    CALL GP_ITEM_GRANT_ROW(p_character_idx, p_item_id, p_count, 0, 0, 1, v_idx, v_added);
 END //
 
 DELIMITER ;
