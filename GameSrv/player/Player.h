@@ -184,6 +184,7 @@ public:
     // Flag 1: the influences end silently, without notices or a recalculation.
     void DeleteAllInfluence(std::uint8_t flag) override;
     bool IsParentEqual(std::uint32_t parent) override;
+    void OnHitReaction(std::uint16_t applyCode, cBaseObject& attacker, std::uint32_t distance) override;
     // What the character's mana absorbers and guards leave of a hit (the guards tell him what they have left).
     std::uint32_t AbsorbDamageByMP(std::uint32_t attributeType, std::uint32_t amount, std::uint32_t toHP) override;
     std::uint32_t AbsorbDamageByGuard(std::uint32_t attributeType, std::uint32_t damage) override;
@@ -232,7 +233,6 @@ public:
     void ShowEquipmentChange();
     // What the loaded equipment shows, taken without announcing it.
     void TakeVisibleEquipment();
-    const cVisibleEquipment& GetVisibleEquipment() const { return *mVisible; }
     std::uint8_t GetActiveWeapon() const { return mInventoryItems.ActiveWeapon(); }
     // The item requests in flight (one bit each, InventoryMoves.h and ItemTimers.h).
     std::uint32_t& InventoryRequests() { return mInventoryRequests; }

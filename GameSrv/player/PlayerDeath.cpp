@@ -11,6 +11,7 @@
 #include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/protocol/TutorialProtocol.h"
 #include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/PVPManager.h"
 #include "GameSrv/services/ServerLog.h"
@@ -75,6 +76,8 @@ std::uint32_t cPlayerDeath::Die(const ObjectKey& attacker, std::uint32_t damage,
     {
         if (cInfluencePort* skills = INFLUENCEPORT)
             skills->CheckActInfluence(3, &mPlayer, nullptr);
+        if (mPlayer.GetConditionState(CONDITION_STUN) > 0)
+            mPlayer.Influences().EndOnHitInfluences();
         mPlayer.Influences().DeleteDieInfluences(2);
         if (hitter != nullptr)
         {

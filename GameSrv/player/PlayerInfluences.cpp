@@ -125,6 +125,16 @@ void cPlayerInfluences::DeleteDieInfluences(std::uint32_t kind)
     }
 }
 
+void cPlayerInfluences::EndOnHitInfluences()
+{
+    cSkillInfluences* influences = SkillInfluences();
+    if (influences == nullptr)
+        return;
+    for (const std::uint32_t unique : mInfluenceList.Indexes())
+        if (const cInfluenceObject* influence = influences->Map().Find(unique); influence && influence->EndsOnHit())
+            influences->DeleteInfluence(unique);
+}
+
 bool cPlayer::IsParentEqual(std::uint32_t parent)
 {
     const cSkillInfluences* influences = SkillInfluences();
@@ -236,8 +246,8 @@ std::vector<StatusPlusAdd> cPlayerInfluences::InfluenceStatusAdds() const
                                    influence->GetInfluenceIdx());
             continue;
         }
-        // A hostile aura's source gives its bearer nothing.
-        if (influence->GetAuraCopyType() == 2)
+        // A hostile aura's source gives its bearer nothing; its copies on those around give them what it holds.
+        if (influence->GetAuraCopyType() == 2 && influence->GetInfluenceKind() == eINFMODE_SWITCH)
             continue;
         const auto entries = InfluenceEntries(*script);
         for (std::size_t i = 0; i < entries.size(); ++i)

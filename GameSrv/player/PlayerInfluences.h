@@ -32,6 +32,8 @@ public:
     bool IsInfluenceSaving() const;
     void ReleaseDieInfluence();
     void DeleteDieInfluences(std::uint32_t kind);
+    // A hit that does not kill him while he is stunned ends what stunned him (the influences holding kind 554).
+    void EndOnHitInfluences();
     // A duel's end: the debuffs the opponent laid on the character end.
     void DuelEndDebuffClear(std::uint32_t opponentIdx);
     // The paid influences' periodic save, when due.

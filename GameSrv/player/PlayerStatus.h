@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameSrv/world/StatusAttributes.h"
+#include "GameSrv/world/influence/InfluenceList.h"
 
 class cStatusTable;
 
@@ -46,7 +47,8 @@ struct StatusSubject
     std::uint16_t bagEnd = 0;
     // While changed into a monster: that monster's move speed, the base of the move speed (0: not changed).
     std::uint32_t changedMoveSpeed = 0;
-    // The influences' adds, taken before the equipment's.
+    // The adds of the influences, the learned passive skills and the guild's skills, in that order, taken before
+    // the equipment's.
     std::vector<StatusPlusAdd> influenceAdds;
 };
 
@@ -74,7 +76,9 @@ public:
     std::int16_t SizePercentAdd() const { return mSizePercentAdd; }
     // A worn item or influence (status-plus kinds 585 and 567) holds the status code: a hit reaction of that code
     // does not move the character.
-    bool HoldsItemSkill(std::uint16_t code) const;
+    bool HoldsItemSkill(std::uint16_t code) const { return mImmunities.Holds(code); }
+    // What the adds make the character refuse (status-plus kinds 585, 567 and 566).
+    const InfluenceImmunities& Immunities() const { return mImmunities; }
     // Maximum HP from the table alone, and maximum MP from the table and the raw base stats.
     std::uint32_t BaseMaxHP() const { return mBaseMaxHp; }
     std::uint32_t BaseMaxMP() const { return mBaseMaxMp; }
@@ -102,7 +106,7 @@ private:
     float mExtra[EXTRA_VALUE_COUNT] = {};
     std::int32_t mConditions[STATUS_CONDITION_COUNT] = {};
     std::int16_t mSizePercentAdd = 0;
-    std::vector<std::uint16_t> mItemSkills;
+    InfluenceImmunities mImmunities;
     std::uint32_t mBaseMaxHp = 0;
     std::uint32_t mBaseMaxMp = 0;
 };

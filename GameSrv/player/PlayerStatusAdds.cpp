@@ -11,6 +11,8 @@
 namespace
 {
 constexpr float PERCENT_FLOOR = -99.0f;
+// The value names what the character refuses: a dispel group, a status code of debuffs, one of buffs.
+constexpr std::uint32_t IMMUNE_GROUP = 566, IMMUNE_DEBUFF = 567, IMMUNE_BUFF = 585;
 
 float Floored(float sum)
 {
@@ -38,8 +40,8 @@ void cPlayerStatus::CollectAdds(const StatusSubject& subject, const ItemAbilityB
     std::fill(mPercent, mPercent + DERIVED_COUNT, 0.0f);
     std::fill(std::begin(mExtra), std::end(mExtra), 0.0f);
     std::fill(std::begin(mConditions), std::end(mConditions), 0);
-    mItemSkills.clear();
-    // Influences, passive skills and guild skills come before the equipment (the skills add nothing yet).
+    mImmunities = {};
+    // Influences, passive skills and guild skills come before the equipment.
     for (const StatusPlusAdd& add : subject.influenceAdds)
         ApplyStatusPlus(add.kind, add.value);
     for (const ItemAddRange& range : ITEM_ADDS)
@@ -110,17 +112,17 @@ void cPlayerStatus::ApplyStatusPlus(std::uint32_t kind, float value)
     }
     else if (kind >= 551 && kind <= 585)
     {
-        if (kind == 567 || kind == 585)
-            mItemSkills.push_back(static_cast<std::uint16_t>(static_cast<std::int32_t>(value)));
+        const std::int32_t whole = static_cast<std::int32_t>(value);
+        if (kind == IMMUNE_GROUP)
+            mImmunities.groups.push_back(static_cast<std::uint32_t>(whole));
+        else if (kind == IMMUNE_DEBUFF)
+            mImmunities.debuffCodes.push_back(static_cast<std::uint16_t>(whole));
+        else if (kind == IMMUNE_BUFF)
+            mImmunities.buffCodes.push_back(static_cast<std::uint16_t>(whole));
         AddCondition(kind, value);
     }
     else if (kind == 1001)
         mSizePercentAdd = static_cast<std::int16_t>(mSizePercentAdd + static_cast<std::int16_t>(FloatToInt(value)));
-}
-
-bool cPlayerStatus::HoldsItemSkill(std::uint16_t code) const
-{
-    return code != 0 && std::find(mItemSkills.begin(), mItemSkills.end(), code) != mItemSkills.end();
 }
 
 void cPlayerStatus::AddCondition(std::uint32_t kind, float value)

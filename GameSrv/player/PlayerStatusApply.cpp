@@ -6,6 +6,9 @@
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/GuildStatusPort.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/SkillLearnPort.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
@@ -30,6 +33,21 @@ std::vector<StatusPlusAdd> GuildSkillAdds(const cPlayer& player, std::uint8_t le
         cServerLog::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd guild[%u] == NULL", guildIdx);
     return adds;
 }
+// The character takes his immunities: what he bears of the codes and groups they name ends in the next pass.
+void TakeImmunities(cPlayer& player, const InfluenceImmunities& immunities)
+{
+    player.GetInfluenceList()->SetImmunities(immunities);
+    cInfluencePort* skills = INFLUENCEPORT;
+    if (skills == nullptr)
+        return;
+    const ObjectKey key = player.GetObjectKey();
+    for (const std::uint32_t group : immunities.groups)
+        skills->Influences().DispelInfluenceByGroup(key, group);
+    for (const std::uint16_t code : immunities.buffCodes)
+        skills->Influences().DispelInfluenceByStatus(key, eINFKIND_BUFF, code);
+    for (const std::uint16_t code : immunities.debuffCodes)
+        skills->Influences().DispelInfluenceByStatus(key, eINFKIND_DEBUFF, code);
+}
 } // namespace
 
 StatusSubject cPlayerCombat::StatusSubjectNow() const
@@ -43,7 +61,13 @@ StatusSubject cPlayerCombat::StatusSubjectNow() const
             if (const cMonsterScript* monster = monsters->GetMonsterScript(mPlayer.mExr.chgMonsterIdx))
                 subject.changedMoveSpeed = monster->mRunSpeed;
     subject.influenceAdds = mPlayer.Influences().InfluenceStatusAdds();
-    // The guild's passive skills add theirs after the influences.
+    if (cSkillLearnPort* skills = SKILLLEARNPORT)
+    {
+        const std::vector<StatusPlusAdd> passive = skills->PassiveSkillAdds(
+            mPlayer.GetObjectId(), mPlayer.Combat().Abilities().GetWeaponKind(), mPlayer.Combat().Abilities().GetArmourKind());
+        subject.influenceAdds.insert(subject.influenceAdds.end(), passive.begin(), passive.end());
+    }
+    // The guild's passive skills add theirs after the character's own.
     const std::vector<StatusPlusAdd> guildAdds = GuildSkillAdds(mPlayer, subject.level);
     subject.influenceAdds.insert(subject.influenceAdds.end(), guildAdds.begin(), guildAdds.end());
     return subject;
@@ -86,6 +110,7 @@ void cPlayerCombat::ApplyStatus(bool full)
     mPlayer.Vitals().SetMoveSpeed(mStatus.Attribute(ATTR_MOVE_SPEED));
     mPlayer.Vitals().SetAttackSpeed(mStatus.Attribute(ATTR_ATTACK_SPEED));
     mPlayer.Vitals().SetRegeneration(mStatus.Attribute(ATTR_HP_REGEN), mStatus.Attribute(ATTR_MP_REGEN));
+    TakeImmunities(mPlayer, mStatus.Immunities());
     if (!mPlayer.mGameIn)
         return;
 

@@ -1,8 +1,10 @@
 #pragma once
-// What the player's job change and skill reset ask of the learned skills. The skill manager answers: building it
-// installs it.
+// What the player's job change, skill reset and status ask of the learned skills. The skill manager answers:
+// building it installs it.
 #include <cstdint>
+#include <vector>
 
+#include "GameSrv/player/PlayerStatus.h"
 #include "common/SingleInstance.h"
 
 // The answers of a learn (NM_SKILL 86 carries the refusals).
@@ -33,6 +35,10 @@ public:
     virtual void ResetPlayerHaveSkill(std::uint32_t playerId) = 0;
     // A skill relearned after a reset: no checks, no cool time; a skill held already stays as it is (logged).
     virtual void AddSkillReset(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step) = 0;
+    // The status-plus entries of the learned steps of his passive skills whose weapon or armour requirement the
+    // equipment meets.
+    virtual std::vector<StatusPlusAdd> PassiveSkillAdds(std::uint32_t playerId, std::uint32_t weaponKind,
+                                                        std::uint16_t armourKinds) = 0;
 
 protected:
     cSkillLearnPort() = default;

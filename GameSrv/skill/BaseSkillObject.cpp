@@ -214,7 +214,7 @@ bool cBaseSkillObject::ApplyHP(cBaseObject& attacker)
             mUses.PushHPUpdate(*object, mAttacker, hit.result);
         object->AddTakeDamage(mAttacker, dealt, hit.result == HIT_NONE ? 0 : mThreat, 1);
         if (hit.result != HIT_NONE && !object->GetStateDie())
-            object->OnHitReaction(target.effectCode, mAttacker.id, target.effectValue);
+            object->OnHitReaction(target.effectCode, attacker, target.effectValue);
     }
 
     if (!attacker.GetStateDie())

@@ -5,8 +5,10 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/data/TutorialSkillScript.h"
 #include "GameSrv/skill/MonsterAttack.h"
+#include "GameSrv/skill/SkillRequestChecks.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -193,7 +195,7 @@ void cSkillManager::RollBackPlayerHaveSkillByCheat(std::uint32_t playerId, std::
 void cSkillManager::SkillLearned(cPlayer& player, std::uint32_t skillIdx)
 {
     const sPlayerSkill* skill = TABLES.Skill(skillIdx);
-    if (skill && SkillType(*skill) == 1)
+    if (skill && SkillType(*skill) == SKILL_TYPE_PASSIVE)
         player.CalcStatus();
     mInfluences.AuraInfluenceOff(player.GetCharacterIdx(), skillIdx);
 }
@@ -252,6 +254,35 @@ std::vector<SkillHaveEntry> cSkillManager::PlayerHaveSkillList(std::uint32_t pla
 {
     const auto found = mPlayerHaveSkillMap.find(playerId);
     return found == mPlayerHaveSkillMap.end() ? std::vector<SkillHaveEntry>{} : found->second.List(mGameClock);
+}
+
+std::vector<StatusPlusAdd> cSkillManager::PassiveSkillAdds(std::uint32_t playerId, std::uint32_t weaponKind,
+                                                           std::uint16_t armourKinds)
+{
+    std::vector<StatusPlusAdd> adds;
+    for (const SkillHaveEntry& learned : PlayerHaveSkillList(playerId))
+    {
+        const std::uint32_t skillIdx = learned.skillIdx;
+        const std::uint8_t level = learned.step;
+        const sPlayerSkill* skill = TABLES.Skill(skillIdx);
+        if (!skill)
+        {
+            cServerLog::WriteLog("cStatusCalc_Server::CalcPlayerStatusSkillPassiveAdd pSkillInfo == NULL [%d,%d]",
+                                 playerId, skillIdx);
+            continue;
+        }
+        if (SkillType(*skill) != SKILL_TYPE_PASSIVE)
+            continue;
+        const sSkillStep* step = SkillStepAt(*skill, level);
+        if (!step)
+        {
+            cServerLog::WriteLog("cStatusCalc_Server::CalcPlayerStatusSkillPassiveAdd pSkillStep == NULL[%d,%d]",
+                                 skillIdx, level);
+            continue;
+        }
+        AddPassiveStepStatus(*skill, *step, weaponKind, armourKinds, adds);
+    }
+    return adds;
 }
 
 void cSkillManager::DeletePlayerHaveSkill(std::uint32_t playerId)

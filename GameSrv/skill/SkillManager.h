@@ -116,6 +116,8 @@ public:
     std::vector<SkillHaveEntry> PlayerHaveSkillList(std::uint32_t playerId) const;
     void DeletePlayerHaveSkill(std::uint32_t playerId);
     void ResetPlayerHaveSkill(std::uint32_t playerId) override;
+    std::vector<StatusPlusAdd> PassiveSkillAdds(std::uint32_t playerId, std::uint32_t weaponKind,
+                                                std::uint16_t armourKinds) override;
 
 private:
     // After a learn or a grant: a passive skill changes the player's status, and a running aura of the skill ends

@@ -621,3 +621,13 @@ SkillRequestVerdict CheckNormalAttack(std::uint32_t skillIdx, const sPlayerSkill
         CheckCoolTime(record, caster);
     });
 }
+
+void AddPassiveStepStatus(const sPlayerSkill& skill, const sSkillStep& step, std::uint32_t weaponCode,
+                          std::uint16_t armourKinds, std::vector<StatusPlusAdd>& adds)
+{
+    if (!SkillWeaponMet(SkillNeedWeapon(skill), weaponCode, armourKinds))
+        return;
+    for (const bool second : {false, true})
+        if (const std::uint16_t kind = SkillStepStatusKind(step, second); kind != 0)
+            adds.push_back({kind, static_cast<float>(SkillStepStatusValue(step, second))});
+}

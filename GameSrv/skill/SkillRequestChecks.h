@@ -4,8 +4,12 @@
 // The request handlers gather the facts; the checks decide.
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "GameSrv/player/PlayerStatus.h"
 
 struct sPlayerSkill;
+struct sSkillStep;
 
 // The move effects of a step's two effect codes, their values a stage position or nothing.
 inline constexpr std::uint16_t SKILL_EFFECT_ITEM_MAP_CHANGE = 2000;
@@ -170,6 +174,9 @@ SkillRequestVerdict CheckRushAfter(std::uint32_t skillIdx, const sPlayerSkill* s
 
 // Whether the worn weapon and armour meet the skill's requirement code.
 bool SkillWeaponMet(std::uint8_t code, std::uint32_t weaponCode, std::uint16_t armourKinds);
+// A passive step's two status-plus entries, when the worn weapon and armour meet the skill's requirement.
+void AddPassiveStepStatus(const sPlayerSkill& skill, const sSkillStep& step, std::uint32_t weaponCode,
+                          std::uint16_t armourKinds, std::vector<StatusPlusAdd>& adds);
 // The apply types whose skill lands on the caster.
 bool SkillAppliesToCaster(std::uint32_t applyType);
 // Within reach: the caster's and target's radii, the range and the slack, in three dimensions (exactly at the

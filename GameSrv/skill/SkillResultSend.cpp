@@ -379,7 +379,7 @@ void cPlayerSkillObject::SendApply(cBaseObject& attacker, const SkillApplyParams
                 if (side.resists && side.resists(w.effectCode))
                     flag = 1;
                 else
-                    target->OnHitReaction(w.effectCode, mAttacker.id, w.effectValue);
+                    target->OnHitReaction(w.effectCode, attacker, w.effectValue);
             }
         }
         else if (mDieFlag != 2)

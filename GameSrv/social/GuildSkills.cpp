@@ -107,11 +107,7 @@ std::vector<StatusPlusAdd> GuildSkillStatusAdds(const cGuild& guild, const Guild
                                    guild.Index(), skillIdx, step, skill->mStepCount);
             continue;
         }
-        if (!SkillWeaponMet(SkillNeedWeapon(*skill), wearer.weaponKind, wearer.armourKinds))
-            continue;
-        for (const bool second : {false, true})
-            if (const std::uint16_t kind = SkillStepStatusKind(*found, second); kind != 0)
-                adds.push_back({kind, static_cast<float>(SkillStepStatusValue(*found, second))});
+        AddPassiveStepStatus(*skill, *found, wearer.weaponKind, wearer.armourKinds, adds);
     }
     return adds;
 }

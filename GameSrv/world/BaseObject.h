@@ -112,7 +112,8 @@ public:
     virtual float GetDirection() { return 0.0f; }
     virtual std::uint32_t AbsorbDamageByMP(std::uint32_t, std::uint32_t, std::uint32_t) { return 0; }
     virtual std::uint32_t AbsorbDamageByGuard(std::uint32_t, std::uint32_t) { return 0; }
-    virtual void OnHitReaction(std::uint32_t, std::uint32_t, std::uint32_t) {}
+    // A hit's displacing apply code, from the attacker, with the hit's distance.
+    virtual void OnHitReaction(std::uint16_t, cBaseObject&, std::uint32_t) {}
     virtual bool GetStatePushPull() { return false; }
 
     // What the grid asks of a placed object: for a player his connection key (the member index), his

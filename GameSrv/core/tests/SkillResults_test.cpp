@@ -93,6 +93,23 @@ TEST_F(SkillResultsTest, AFailedLoadGivesNoSkills)
     EXPECT_EQ(GetClientInfo(mSpeaker->connection).complete.skillRelease, 0u);
 }
 
+TEST_F(SkillResultsTest, LearnedPassiveStepsAddToTheStatusOfTheirStep)
+{
+    // The sample content's passive skills: 104 at step 2 adds 9 physical defence, 111 10 more and 50 maximum HP,
+    // 204 at step 1 adds 4 mana regeneration; the normal attack (skill 1) is no passive skill.
+    Loaded({{104, 2, 0}, {111, 0, 0}, {204, 1, 0}});
+    cCSLock lock(mGame->Lock());
+    mSpeaker->player->Combat().RecalcPlayerStatus();
+    const cPlayerStatus& status = mSpeaker->player->Combat().Status();
+    EXPECT_FLOAT_EQ(status.FlatAdd(2), 19.0f);
+    EXPECT_FLOAT_EQ(status.FlatAdd(7), 50.0f);
+    EXPECT_FLOAT_EQ(status.FlatAdd(10), 4.0f);
+    // Forgotten at a reset: they add nothing any more.
+    mSkills->ResetPlayerHaveSkill(CHARACTER);
+    mSpeaker->player->Combat().RecalcPlayerStatus();
+    EXPECT_FLOAT_EQ(mSpeaker->player->Combat().Status().FlatAdd(2), 0.0f);
+}
+
 namespace
 {
 // The sample content's skill 104, learned by job 1000 from level 0; its steps cost 4, 9 and 14 points.

@@ -7,7 +7,9 @@
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/tests/RecordingPort.h"
+#include "GameSrv/player/HitReaction.h"
 #include "GameSrv/player/InventorySlots.h"
+#include "GameSrv/protocol/SkillProtocol.h"
 #include "PlayerTestKit.h"
 
 namespace
@@ -343,3 +345,25 @@ TEST_F(PlayerEnhanceTest, AResetWaitsForTheRequestInFlight)
     EXPECT_EQ(player.Enhance().Reset(ENHANCED_SLOT, posts), eEnhanceResetResult::NotEnhanced);
 }
 } // namespace
+
+TEST_F(PlayerEnhanceTest, AHitThatMovesHimStopsTheWait)
+{
+    ASSERT_EQ(player.Enhance().Start(ENHANCED_SLOT, STONE_SLOT, 0, now), eEnhanceResult::Done);
+    sends.sent.clear();
+    // The viewer knocks him back; with no walkable field around him he stays where he stands.
+    player.OnHitReaction(HIT_KNOCK_BACK, viewer, 150);
+    EXPECT_FALSE(player.Enhance().IsWaiting());
+    EXPECT_EQ(SentTo(41, NM_ITEM, NM_ITEM_ENHANCE_STOPPED).size(), 1u);
+    EXPECT_EQ(SentTo(42, NM_ITEM, NM_ITEM_ENHANCE_ENDED).size(), 1u);
+    EXPECT_EQ(player.States().GetState(), ePLAYER_STATE_PUSHPULL);
+    const auto told = SentTo(42, NM_SKILL, NM_SKILL_PUSH);
+    ASSERT_EQ(told.size(), 1u);
+    MsgObjectPush push;
+    std::memcpy(&push, told[0].data(), sizeof(push));
+    const float x = push.x, y = push.y;
+    EXPECT_FLOAT_EQ(x, 5000.0f);
+    EXPECT_FLOAT_EQ(y, 5000.0f);
+    now += ENHANCE_WAIT_MS;
+    player.Enhance().Step(now);
+    EXPECT_TRUE(posts.posted.empty()) << "a stopped wait posts nothing";
+}

@@ -1,10 +1,14 @@
 // The game masters' timed events on a character in the world: their influences given as the events start and
-// taken back as they end, through the skill manager's influences over a world that holds the character.
+// taken back as they end, through the skill manager's influences over a world that holds the character. What the
+// influences he bears (timed, switches, totem effects, aura copies) add to his status, what his status makes him
+// refuse, and the influences a hit ends while he is stunned.
 #include <cstdlib>
 #include <list>
+#include <memory>
 
 #include "GameSrv/player/tests/PlayerTestKit.h"
 #include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/tests/InfluenceTestWorld.h"
 
 namespace
@@ -81,7 +85,144 @@ protected:
     cPlayerWorld world{player};
     cTestInfluencePort port{world};
 };
+
+class PlayerInfluenceStatus : public PlayerTimeEvents
+{
+protected:
+    // An influence laid on him by himself as an aura's spreading or a hostile aura's switch lays it.
+    void Lay(std::uint32_t idx, std::uint32_t mode, std::uint32_t copyType)
+    {
+        cInfluenceObject::Setup setup;
+        setup.attacker = player.GetObjectKey();
+        setup.target = player.GetObjectKey();
+        setup.influenceIdx = idx;
+        setup.mode = mode;
+        setup.auraCopyType = copyType;
+        setup.uniqueIdx = world.influences.Map().AllocUniqueIdx();
+        auto influence = std::make_unique<cInfluenceObject>();
+        cInfluenceObject& laid = *influence;
+        ASSERT_TRUE(influence->Init(*world.Script(idx), setup, player, &player, {}, now));
+        ASSERT_TRUE(world.influences.Map().Insert(std::move(influence)));
+        ASSERT_TRUE(player.AddSkillInfluence(&laid));
+    }
+    bool Give(std::uint32_t idx)
+    {
+        return world.influences.AddInfluence(player.GetObjectKey(), player.GetObjectKey(), idx, 0, 1);
+    }
+    const cPlayerStatus& Status() const { return player.Combat().Status(); }
+};
 } // namespace
+
+TEST_F(PlayerInfluenceStatus, WhatHeBearsAddsToHisStatus)
+{
+    enum class eWay
+    {
+        TIMED,
+        SWITCH,
+        TOTEM,
+        AURA_COPY,
+        HOSTILE_AURA_SOURCE,
+    };
+    struct Case
+    {
+        const char* what;
+        std::uint32_t idx;
+        eWay way;
+        std::uint16_t code;
+        std::int32_t value;
+        bool percent;
+        std::size_t index;
+        float added;
+    } cases[] = {
+        {"a timed buff", 800, eWay::TIMED, 101, 7, false, 0, 7.0f},
+        {"a switch", 801, eWay::SWITCH, 103, 9, false, 2, 9.0f},
+        {"a totem's effect", 802, eWay::TOTEM, 205, 15, true, 4, 15.0f},
+        {"a hostile aura's copy on him", 803, eWay::AURA_COPY, 111, -4, false, 10, -4.0f},
+        {"the source of his own hostile aura", 804, eWay::HOSTILE_AURA_SOURCE, 112, 5, false, 11, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        world.Add(c.idx, eINFKIND_BUFF, c.way == eWay::TIMED ? 60'000 : INFLUENCE_ENDLESS, c.code, c.value);
+        switch (c.way)
+        {
+        case eWay::TIMED: ASSERT_TRUE(Give(c.idx)) << c.what; break;
+        case eWay::SWITCH:
+            ASSERT_NE(world.influences.AddInfSwitch(player.GetObjectKey(), player.GetObjectKey(), c.idx, 0, 1), 0u);
+            break;
+        case eWay::TOTEM:
+            ASSERT_TRUE(world.influences.AddTotemInfluence(player.GetObjectKey(), player.GetObjectKey(), c.idx, 0, 9,
+                                                           1, 30'000, nullptr));
+            break;
+        case eWay::AURA_COPY: Lay(c.idx, eINFMODE_AURACOPY, 2); break;
+        case eWay::HOSTILE_AURA_SOURCE: Lay(c.idx, eINFMODE_SWITCH, 2); break;
+        }
+    }
+    player.Combat().RecalcPlayerStatus();
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.percent ? Status().PercentAdd(c.index) : Status().FlatAdd(c.index), c.added) << c.what;
+}
+
+TEST_F(PlayerInfluenceStatus, HisImmunitiesEndWhatTheyNameAndRefuseItAfterwards)
+{
+    constexpr std::uint32_t GROUP = 77;
+    world.Add(900, eINFKIND_BUFF, 60'000, 585, 551);   // immune to buffs with 551
+    world.Add(901, eINFKIND_DEBUFF, 60'000, 567, 552); // to debuffs with 552
+    world.Add(902, eINFKIND_BUFF, 60'000, 566, GROUP); // to dispel group 77
+    world.Add(910, eINFKIND_BUFF, 60'000, 551);        // borne before: ends
+    world.Add(911, eINFKIND_DEBUFF, 60'000, 551);      // a debuff with 551: not named
+    world.Add(912, eINFKIND_DEBUFF, 60'000, 552);
+    world.Add(913, eINFKIND_BUFF, 60'000, 101).mValue9 = GROUP;
+    world.Add(914, eINFKIND_BUFF, 60'000, 552);        // a buff with 552: not named
+    ASSERT_TRUE(Give(910));
+    ASSERT_TRUE(Give(913));
+    for (const std::uint32_t idx : {900u, 901u, 902u})
+        ASSERT_TRUE(Give(idx));
+    player.Combat().RecalcPlayerStatus();
+    world.influences.Process(now);
+    EXPECT_FALSE(player.Influences().IsInfluenceHave(910));
+    EXPECT_FALSE(player.Influences().IsInfluenceHave(913));
+    EXPECT_TRUE(player.Influences().IsInfluenceHave(900));
+
+    struct Case
+    {
+        std::uint32_t idx;
+        bool taken;
+    } cases[] = {{910, false}, {911, true}, {912, false}, {913, false}, {914, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Give(c.idx), c.taken) << c.idx;
+    // The immunity ended: taken again.
+    world.influences.InfluenceOff(player.GetObjectId(), 900);
+    player.Combat().RecalcPlayerStatus();
+    EXPECT_TRUE(Give(910));
+}
+
+TEST_F(PlayerInfluenceStatus, AHitThatDoesNotKillEndsWhatStunsHim)
+{
+    world.Add(920, eINFKIND_DEBUFF, 60'000, 554); // stuns
+    world.Add(921, eINFKIND_DEBUFF, 60'000, 101);
+    player.InitGameIn();
+    const auto standUp = [this] {
+        // No status tables here: the recalculation leaves no maximum.
+        player.Vitals().SetMaxHP(1000);
+        player.Vitals().SetHP(1000);
+    };
+    standUp();
+    ASSERT_TRUE(Give(921));
+    bool died = false;
+    player.Death().Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 10, died, false);
+    world.influences.Process(now);
+    EXPECT_TRUE(player.Influences().IsInfluenceHave(921)) << "not stunned: nothing ends";
+
+    ASSERT_TRUE(Give(920));
+    player.Combat().RecalcPlayerStatus();
+    standUp();
+    ASSERT_GT(player.GetConditionState(CONDITION_STUN), 0u);
+    player.Death().Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 10, died, false);
+    world.influences.Process(now);
+    EXPECT_FALSE(player.Influences().IsInfluenceHave(920));
+    EXPECT_TRUE(player.Influences().IsInfluenceHave(921));
+    EXPECT_FALSE(died);
+}
 
 TEST_F(PlayerTimeEvents, EventsAreGivenAtTheirStartAndTakenBackAtTheirEnd)
 {

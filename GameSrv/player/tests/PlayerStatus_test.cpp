@@ -210,19 +210,32 @@ TEST_F(PlayerStatusTest, InfluenceAddsComeFirstAndAreTakenAgainAtEachRecalculati
     EXPECT_FLOAT_EQ(status.FlatAdd(0), 0.0f);
 }
 
-TEST_F(PlayerStatusTest, ItemSkillCodesAreHeldUntilTheNextCalculation)
+TEST_F(PlayerStatusTest, ImmunitiesAreHeldUntilTheNextCalculation)
 {
     StatusSubject subject = Subject(1000, 1);
-    // Kinds 585 and 567 hold their (truncated) codes; another kind's value holds nothing.
-    subject.influenceAdds = {{585, 405.9f}, {567, 414.0f}, {566, 406.0f}};
+    // 585 names a buff code, 567 a debuff code (truncated), 566 a dispel group; another kind's value holds nothing.
+    subject.influenceAdds = {{585, 405.9f}, {567, 414.0f}, {566, 406.0f}, {101, 551.0f}};
     status.CalcAll(subject, block);
+    const InfluenceImmunities& immune = status.Immunities();
+    struct Case
+    {
+        std::uint8_t kind;
+        std::uint16_t code;
+        bool refused;
+    } cases[] = {{1, 405, true}, {2, 405, false}, {2, 414, true}, {1, 414, false},
+                 {1, 406, false}, {1, 551, false}, {1, 0, false},   {3, 405, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(immune.IsImmuneByKind(c.kind, c.code), c.refused) << int{c.kind} << " " << c.code;
+    EXPECT_TRUE(immune.HasImmuneEntry(406));
+    EXPECT_FALSE(immune.HasImmuneEntry(405));
+    EXPECT_FALSE(immune.HasImmuneEntry(0));
+    // A hit reaction of either kind's code is resisted.
     EXPECT_TRUE(status.HoldsItemSkill(405));
     EXPECT_TRUE(status.HoldsItemSkill(414));
     EXPECT_FALSE(status.HoldsItemSkill(406));
-    EXPECT_FALSE(status.HoldsItemSkill(0));
     status.Recalc(Subject(1000, 1), block);
     EXPECT_FALSE(status.HoldsItemSkill(405));
-    EXPECT_FALSE(status.HoldsItemSkill(414));
+    EXPECT_FALSE(status.Immunities().HasImmuneEntry(406));
 }
 
 TEST_F(PlayerStatusTest, ExtraValuesAndConditionCounters)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillScript.h"
@@ -593,5 +595,37 @@ TEST(SkillRequestChecks, WeaponRequirements)
     for (const Row& row : rows)
         EXPECT_EQ(SkillWeaponMet(row.code, row.weapon, row.armour), row.met)
             << int(row.code) << " " << row.weapon << " " << row.armour;
+}
+
+TEST(SkillRequestChecks, APassiveStepAddsItsEntriesWhenTheWeaponMeetsIt)
+{
+    sPlayerSkill skill{};
+    sSkillStep step{};
+    step.mCodeD = 103;
+    step.mValueD = 9;
+    step.mCodeE = 108;
+    step.mValueE = static_cast<std::uint32_t>(-50);
+    struct Row
+    {
+        std::uint8_t requirement;
+        std::uint16_t secondCode;
+        std::uint32_t weapon;
+        std::vector<std::pair<std::uint32_t, float>> adds;
+    };
+    const Row rows[] = {{0, 108, 0, {{103, 9.0f}, {108, -50.0f}}},
+                        {1, 108, 9, {{103, 9.0f}, {108, -50.0f}}},
+                        {1, 108, 2, {}},
+                        {0, 0, 0, {{103, 9.0f}}}};
+    for (const Row& row : rows)
+    {
+        skill.mValue7 = row.requirement;
+        step.mCodeE = row.secondCode;
+        std::vector<StatusPlusAdd> adds;
+        AddPassiveStepStatus(skill, step, row.weapon, 0, adds);
+        std::vector<std::pair<std::uint32_t, float>> got;
+        for (const StatusPlusAdd& add : adds)
+            got.emplace_back(add.kind, add.value);
+        EXPECT_EQ(got, row.adds) << int(row.requirement) << " " << row.weapon;
+    }
 }
 } // namespace

@@ -37,7 +37,7 @@ public:
     std::uint32_t GetMP() override { return mp; }
     std::uint32_t GetMaxHP() override { return 1000; }
     std::uint32_t GetMaxMP() override { return 500; }
-    void OnHitReaction(std::uint32_t code, std::uint32_t, std::uint32_t value) override
+    void OnHitReaction(std::uint16_t code, cBaseObject&, std::uint32_t value) override
     {
         reactions.push_back({code, value});
     }

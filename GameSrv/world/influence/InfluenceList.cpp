@@ -160,4 +160,23 @@ void cInfluenceList::Clear()
     mDieRule3List.clear();
     mBuffMap.clear();
     mDebuffMap.clear();
+    mImmunities = {};
+}
+
+bool InfluenceImmunities::IsImmuneByKind(std::uint8_t kind, std::uint16_t code) const
+{
+    if (code == 0 || (kind != 1 && kind != 2))
+        return false;
+    const std::vector<std::uint16_t>& codes = kind == 1 ? buffCodes : debuffCodes;
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+bool InfluenceImmunities::HasImmuneEntry(std::uint32_t group) const
+{
+    return group != 0 && std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+bool InfluenceImmunities::Holds(std::uint16_t code) const
+{
+    return IsImmuneByKind(1, code) || IsImmuneByKind(2, code);
 }

@@ -11,6 +11,20 @@ struct sInfluenceInfo;
 class cInfluenceMap;
 class cInfluenceObject;
 
+// What a bearer's status makes him refuse: status codes of buffs (kind 1) and of debuffs (kind 2), and dispel groups.
+struct InfluenceImmunities
+{
+    std::vector<std::uint16_t> buffCodes;
+    std::vector<std::uint16_t> debuffCodes;
+    std::vector<std::uint32_t> groups;
+
+    // Code 0 and influence kinds other than 1 and 2 are never refused.
+    bool IsImmuneByKind(std::uint8_t kind, std::uint16_t code) const;
+    bool HasImmuneEntry(std::uint32_t group) const;
+    // Either kind's codes hold it.
+    bool Holds(std::uint16_t code) const;
+};
+
 class cInfluenceList
 {
 public:
@@ -33,6 +47,9 @@ public:
     // A buff (debuff) raising the status-plus kind is on the object.
     bool HasBuffKind(std::uint16_t kind) const { return HasKind(mBuffMap, kind); }
     bool HasDebuffKind(std::uint16_t kind) const { return HasKind(mDebuffMap, kind); }
+    // A player's, set by each status calculation (a monster keeps its own).
+    const InfluenceImmunities& Immunities() const { return mImmunities; }
+    void SetImmunities(const InfluenceImmunities& immunities) { mImmunities = immunities; }
 
 private:
     using KindMap = std::unordered_map<std::uint16_t, std::unordered_set<std::uint32_t>>;
@@ -48,4 +65,5 @@ private:
     std::vector<std::uint32_t> mDieRule3List;
     KindMap mBuffMap;
     KindMap mDebuffMap;
+    InfluenceImmunities mImmunities;
 };

@@ -115,6 +115,8 @@ public:
     std::uint8_t GetGuardCount() const { return mGuardCount; }
     std::uint16_t GetGuardValue() const { return mGuardValue; }
     bool IsFinished() const { return mFinished; }
+    // It holds status-plus kind 554: a hit on its stunned bearer ends it.
+    bool EndsOnHit() const { return mHasCondition554; }
     // A totem effect's check of its totem is due (every second); the next one is set.
     bool TotemCheckDue(std::uint32_t now);
     void SetFinished() { mFinished = true; }

@@ -212,10 +212,16 @@ bool cSkillInfluences::Add(const ObjectKey& casterKey, const ObjectKey& bearerKe
     }
     else if (IsPlayerType(bearerKey.type))
     {
-        // A rider leaves his vehicle once he has the form.
+        // A rider leaves his vehicle once he has the form; what his status makes him immune to is refused.
+        const cInfluenceList* list = bearer->GetInfluenceList();
         for (const InfluenceStatusEntry& e : entries)
+        {
             if (e.kind == MONSTER_FORM_CODE && !mWorld.MayTakeForm(*bearer, leavesVehicle))
                 return false;
+            if (list != nullptr && (list->Immunities().IsImmuneByKind(script->mKind, e.kind) ||
+                                    list->Immunities().HasImmuneEntry(InfluenceDispelGroup(*script))))
+                return false;
+        }
     }
     else if (!IsPlayerType(bearerKey.type) && bearerKey.type != eOBJECTTYPE_MONSTER)
     {
