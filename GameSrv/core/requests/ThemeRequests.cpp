@@ -79,7 +79,8 @@ HandlerOutcome ThemeReadyAccept(cGameProcess& game, const ClientRequest& request
     if (themes == nullptr)
         return true;
     const ThemeChannelSlot* slot = game.Link().GetThemeChannelSlot(message.themeChannel);
-    const auto status = static_cast<std::uint8_t>(slot != nullptr ? slot->status : THEME_STATUS_CLOSED);
+    const auto status = static_cast<std::uint8_t>(slot != nullptr ? slot->status
+                                                                     : static_cast<std::uint32_t>(THEME_STATUS_CLOSED));
     const eThemeReadyResult result =
         themes->ThemeReadyAccept(*request.player, message.themeChannel, message.levelMode, status);
     if (result != eThemeReadyResult::Done)
