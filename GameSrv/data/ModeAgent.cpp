@@ -194,11 +194,11 @@ bool cModeAgent::ReadModeEntry(std::int32_t keyword, cParser& parser, cMode& mod
     case MODE_CALLMONSTER:
     {
         auto record = std::make_unique<sCallMonster>();
-        record->mMonsterIdx = U32(parser);
+        record->mGroupNumber = U32(parser);
         record->mSequence = ++sequences.callMonster;
         record->mFlag = Flag(parser);
         record->mTime = U32(parser);
-        record->mValue5 = U32(parser);
+        record->mRepeatTime = U32(parser);
         AddGeneral(mode, std::move(record), true);
         return true;
     }

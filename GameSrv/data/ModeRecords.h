@@ -55,11 +55,11 @@ struct sModeGenMonster : sModeGeneration
 struct sCallMonster : sModeInfoBase
 {
     sCallMonster() : sModeInfoBase(eMODE_CALLMONSTER) {}
-    std::uint32_t mMonsterIdx = 0;
+    std::uint32_t mGroupNumber = 0; // of the room's regeneration groups
     std::uint32_t mSequence = 0;
-    std::uint8_t mFlag = 0;
-    std::uint32_t mTime = 0; // ms
-    std::uint32_t mValue5 = 0;
+    std::uint8_t mFlag = 0;         // 1: three calls, else one
+    std::uint32_t mTime = 0;        // ms before the first call
+    std::uint32_t mRepeatTime = 0;  // ms between the calls
 };
 
 struct sModeGenTotem : sModeGeneration

@@ -43,7 +43,7 @@ struct cMonsterScript
     uint8_t mEscapeRule;      // 33
     uint8_t mEscapeChance;    // 34, percent
     uint8_t mFullRecovery;    // 35, 1 only for 1
-    uint32_t mValue36;        // 36
+    uint32_t mValue36;        // 36; 1 makes the kind a candidate of the automatic anti-macro check
     float mMinSkillRange;     // smallest reach of the monster's skills, 0 until a skill names it
     uint8_t mMinSkillType;    // range-type byte of that skill
     std::unique_ptr<QuestDropMap> mpQuestDropMap;

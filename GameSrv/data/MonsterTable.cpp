@@ -12,6 +12,9 @@
 
 namespace
 {
+// Column 36 of a kind the automatic anti-macro check may send.
+constexpr uint32_t AUTO_DETECT_CANDIDATE = 1;
+
 bool ReadMonsterRecord(cTableReader& reader, cMonsterScript& m)
 {
     uint32_t dropped = 0;
@@ -52,6 +55,7 @@ void cMonsterTable::ClearAll()
 {
     mMonsterList.clear();
     mModeAgents.clear();
+    mAutoDetectCandidates.clear();
     mSpeech.clear();
     mGenPattern.clear();
     mSummon.clear();
@@ -72,8 +76,11 @@ bool cMonsterTable::ReadMonsterList(cTableReader& reader)
         if (!ReadMonsterRecord(reader, record))
             return false;
         const uint32_t monsterIdx = record.mMonsterIdx;
+        const bool autoDetect = record.mValue36 == AUTO_DETECT_CANDIDATE;
         if (!mMonsterList.emplace(monsterIdx, std::move(record)).second)
             return reader.Fail("monster %u repeated", monsterIdx);
+        if (autoDetect)
+            mAutoDetectCandidates.push_back(monsterIdx);
         // A class without a mode file, or with a broken one, fights without modes.
         auto agent = std::make_unique<cModeAgent>();
         if (agent->Load(monsterIdx))

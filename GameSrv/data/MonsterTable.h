@@ -144,6 +144,8 @@ public:
 
     size_t GetMonsterSpeechCount() const;
     const std::unordered_map<uint32_t, sSummonMonster>& GetSummonMonsterMap() const { return mSummon; }
+    // The kinds the automatic anti-macro check may send to a hunting character, in file order.
+    const std::vector<uint32_t>& GetAutoDetectCandidates() const { return mAutoDetectCandidates; }
 
     bool LoadMonsterList(const char* path);
     bool LoadMonsterSpeech(const char* path);
@@ -172,6 +174,7 @@ private:
 
     MonsterScriptMap mMonsterList;
     std::unordered_map<uint32_t, std::unique_ptr<cModeAgent>> mModeAgents;
+    std::vector<uint32_t> mAutoDetectCandidates;
     std::unordered_map<uint32_t, SpeechSlots> mSpeech;
     GenPatternMap mGenPattern;
     std::unordered_map<uint32_t, sSummonMonster> mSummon;

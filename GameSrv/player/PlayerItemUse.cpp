@@ -315,6 +315,11 @@ bool cPlayerItemUse::UseEffect(const ItemDefineRow& define, const ItemAbilityRow
                ai->ItemSummonMonRegen(mPlayer.GetMapIndex(), mPlayer.GetX(), mPlayer.GetY(),
                                       static_cast<std::uint32_t>(ItemUseSkill(*ability)));
     }
+    if (consumable && define.mSubType == CONSUMABLE_AUTO_SUMMON)
+    {
+        cAIManager* ai = AIMANAGER;
+        return ai != nullptr && ai->AutoDetectSummonMonReget(mPlayer.GetMapIndex(), mPlayer.GetX(), mPlayer.GetY());
+    }
     if (ability != nullptr && ItemUseSkill(*ability) != 0)
     {
         if (ItemUseSkill(*ability) > 0 && ItemInfluence(*ability, targetKind, targetId, true) == 0)
@@ -322,8 +327,7 @@ bool cPlayerItemUse::UseEffect(const ItemDefineRow& define, const ItemAbilityRow
         cServerLog::WriteLog("ERROR INVENTORY_USE, ItemIndex(=%d)", define.mItemId);
         return false;
     }
-    // The automatic detection monster is not built yet: its summon calls nothing and is refused.
-    return !(consumable && define.mSubType == CONSUMABLE_AUTO_SUMMON);
+    return true;
 }
 
 void cPlayerItemUse::ClearStoredExp()

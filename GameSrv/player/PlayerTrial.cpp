@@ -13,6 +13,8 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/LoginLimit.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/AIManager.h"
 
 namespace
 {
@@ -24,6 +26,8 @@ constexpr std::uint8_t TRIAL_ATTEMPTS = 3;
 constexpr std::uint8_t TRIAL_RELOADS = 5;
 constexpr std::uint32_t TRIAL_RECENT_MS = 10000;
 constexpr std::uint32_t AUTO_CHECK_MS = 7200000;
+// The automatic check sends no trial monster on this map.
+constexpr std::uint16_t AUTO_CHECK_FREE_MAP = 1;
 constexpr std::int32_t TRIAL_PASSED_IMMUNITY_S = 300;
 constexpr std::uint32_t UNSET = 0xFFFFFFFF;
 
@@ -223,6 +227,23 @@ void cPlayerTrial::NoteHuntingAction()
     mState.lastHunt = PlayerNow();
     if (mState.nextAutoCheck == UNSET)
         mState.nextAutoCheck = PlayerNow() + AUTO_CHECK_MS;
+}
+
+void cPlayerTrial::AutoCheck(std::uint32_t now)
+{
+    if (mState.nextAutoCheck == UNSET || static_cast<std::int32_t>(now - mState.nextAutoCheck) <= 0)
+        return;
+    if (now - mState.lastHunt > TRIAL_RECENT_MS)
+    {
+        mState.nextAutoCheck = now + TRIAL_RECENT_MS;
+        return;
+    }
+    mState.nextAutoCheck = now + AUTO_CHECK_MS;
+    if (mPlayer->GetMapIndex() == AUTO_CHECK_FREE_MAP)
+        return;
+    cServerLog::WriteLog("AutoDetectSummonMonRegen");
+    if (cAIManager* ai = AIMANAGER)
+        ai->AutoDetectSummonMonReget(mPlayer->GetMapIndex(), mPlayer->GetX(), mPlayer->GetY());
 }
 
 void cPlayerTrial::NotePlayerHit()

@@ -57,6 +57,9 @@ public:
     // A skill used on a monster (hunting), and a hit on a player: an idle character cannot be accused.
     void NoteHuntingAction();
     void NotePlayerHit();
+    // The automatic check, when due: a character who hunted within the last ten seconds meets a trial monster (not
+    // on map 1) and is checked again two hours later; one who did not is checked again ten seconds later.
+    void AutoCheck(std::uint32_t now);
 
 private:
     struct State

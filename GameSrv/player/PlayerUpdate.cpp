@@ -78,6 +78,7 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
     // A failed trial, or one whose answer time ran out, ends as failed.
     if (mTrial.IsTrialOver())
         mTrial.TrialReject(1);
+    mTrial.AutoCheck(now);
     mAttack.UpdateFieldPvP(now);
     mDuties.UpdateCafeHour(elapsed);
 }

@@ -463,6 +463,12 @@ void cThemeManager::MonsterDied(std::uint16_t map, const cModeAgent& agent)
         room->AddModePortal(entryId);
 }
 
+std::optional<std::uint8_t> cThemeManager::RoomZone(std::uint16_t map)
+{
+    const cThemeObject* room = RoomOfMap(map);
+    return room != nullptr ? std::optional<std::uint8_t>(room->GetMode()) : std::nullopt;
+}
+
 cRoomGatherings* cThemeManager::RoomGatherings(std::uint16_t map)
 {
     cThemeObject* room = RoomOfMap(map);

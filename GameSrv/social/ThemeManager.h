@@ -111,6 +111,7 @@ public:
     bool AllowMonster(std::uint16_t map) override;
     void MonsterCombat(std::uint16_t map, const cModeAgent& agent, bool start) override;
     void MonsterDied(std::uint16_t map, const cModeAgent& agent) override;
+    std::optional<std::uint8_t> RoomZone(std::uint16_t map) override;
     cRoomGatherings* RoomGatherings(std::uint16_t map) override;
     void CancelEntry(cPlayer& player) override { SendThemeReadyResult(player, eThemeReadyResult::Busy); }
 

@@ -110,6 +110,9 @@ public:
     std::uint32_t QuestAddMonster(std::uint16_t map, float x, float y, std::uint32_t monsterIdx, std::uint32_t life);
     // Only on the stone channel (101).
     cMonster* StoneSummonMonRegen(std::uint16_t map, float x, float y, std::uint32_t monsterIdx, std::uint32_t team);
+    // The automatic anti-macro check's trial monster near a hunting character (field servers only): one kind drawn
+    // from the monster list's candidates, which lives a minute; false when none was made (no candidate either).
+    bool AutoDetectSummonMonReget(std::uint16_t map, float x, float y);
     // A summon item's monsters (field servers only): one kind drawn by the record's weights, a count within its
     // bounds. True also when the draw names no kind.
     bool ItemSummonMonRegen(std::uint16_t map, float x, float y, std::uint32_t summonIdx);

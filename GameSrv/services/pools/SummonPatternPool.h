@@ -15,6 +15,7 @@ struct SummonPatternRecord : PerNode
     float baseAngle;
     std::uint32_t minDistance;  // each object of a step lands this far from the base point, or up to
     std::uint32_t maxDistance;
+    std::uint32_t totemValue;   // handed to each totem a totem pattern places
     std::uint8_t step;          // the next step of the pattern
     std::uint64_t nextTime;     // when it is due, on the monster clock
 };

@@ -7,6 +7,7 @@
 #include "GameSrv/data/VehicleScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/WorldSend.h"
@@ -159,6 +160,44 @@ bool cGameInfluenceWorld::TotemHolds(std::uint32_t totemId, cBaseObject& bearer)
         return true;
     totem->RemoveAffected(bearer.GetObjectType(), bearer.GetObjectId());
     return false;
+}
+
+void cGameInfluenceWorld::AuraCandidates(cBaseObject& source, std::uint32_t copyType,
+                                         std::vector<cBaseObject*>& candidates)
+{
+    cGridManager* grid = GRIDMANAGER;
+    // Only monsters' auras spread: a player's switch carries no reach.
+    if (grid == nullptr || source.GetObjectType() != eOBJECTTYPE_MONSTER)
+        return;
+    std::vector<std::uint32_t> ids;
+    switch (copyType)
+    {
+    case AURA_COPY_HOSTILE:
+        grid->GetAroundPlayerList(&source, ids, false);
+        for (const std::uint32_t id : ids)
+            if (cBaseObject* player = grid->GetPlayer(id); player != nullptr && !player->GetStateDie())
+                candidates.push_back(player);
+        return;
+    case AURA_COPY_FRIENDLY:
+        grid->GetAroundMonsterList(&source, ids);
+        for (const std::uint32_t id : ids)
+            if (cBaseObject* monster = grid->GetMonster(id);
+                monster != nullptr && monster != &source && !monster->GetStateDie())
+                candidates.push_back(monster);
+        return;
+    case AURA_COPY_SELF:
+        cServerLog::WriteLog("cInfluenceObject::CopyAuraInfluence() eOBJECTTYPE_MONSTER eAPPLYTYPE_SELF [%d,%d]",
+                             source.GetObjectId(), copyType);
+        return;
+    case AURA_COPY_PARTY:
+        cServerLog::WriteLog("cInfluenceObject::CopyAuraInfluence() eOBJECTTYPE_MONSTER eAPPLYTYPE_PARTY [%d,%d]",
+                             source.GetObjectId(), copyType);
+        return;
+    default:
+        cServerLog::WriteLog("cSkillManager::CopyAuraInfluence eOBJECTTYPE_MONSTER default[%d,%d] ",
+                             source.GetObjectId(), copyType);
+        return;
+    }
 }
 
 void cGameInfluenceWorld::TotemForget(std::uint32_t totemId, const ObjectKey& bearer)

@@ -17,6 +17,7 @@ public:
     InfluenceCasterSnapshot Snapshot(cBaseObject& caster, std::uint32_t skillIdx, std::uint8_t dotType) override;
     bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) override;
     void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) override;
+    void AuraCandidates(cBaseObject& source, std::uint32_t copyType, std::vector<cBaseObject*>& candidates) override;
     bool Mount(cBaseObject& bearer, std::uint32_t vehicle) override;
     void Dismount(cBaseObject& bearer) override;
     void OfferRevival(cBaseObject& bearer, std::uint32_t hp) override;

@@ -13,7 +13,7 @@
 namespace
 {
 constexpr std::uint32_t UPKEEP_MS = 5000;
-constexpr std::uint32_t TOTEM_CHECK_MS = 1000;
+constexpr std::uint32_t CHECK_MS = 1000; // totem effects, aura copies and aura sources look around each second
 
 // Condition counters the over-time damage reads: reflection, reduction, immunity and the caster's drain.
 
@@ -174,11 +174,12 @@ bool cInfluenceObject::Init(const sInfluenceInfo& script, const Setup& setup, cB
     case eINFMODE_AURACOPY:
         mParentIdx = setup.parentIdx;
         mAuraCopyType = setup.auraCopyType;
+        mNextCheckTick = now + CHECK_MS;
         break;
     case eINFMODE_TOTEM:
         mDotTotalTime = setup.totalTime;
         mParentIdx = setup.parentIdx;
-        mNextCheckTick = now + TOTEM_CHECK_MS;
+        mNextCheckTick = now + CHECK_MS;
         break;
     default:
         break;
@@ -562,10 +563,10 @@ bool cInfluenceObject::SetDbIndex(std::int32_t index)
     return true;
 }
 
-bool cInfluenceObject::TotemCheckDue(std::uint32_t now)
+bool cInfluenceObject::CheckDue(std::uint32_t now)
 {
     if (static_cast<std::int32_t>(now - mNextCheckTick) < 0)
         return false;
-    mNextCheckTick = now + TOTEM_CHECK_MS;
+    mNextCheckTick = now + CHECK_MS;
     return true;
 }

@@ -20,6 +20,15 @@ enum eINFLUENCEMODE : std::uint32_t
     eINFMODE_TOTEM = 3,
 };
 
+// Whom an aura source spreads its copies to.
+enum eAURACOPYTYPE : std::uint32_t
+{
+    AURA_COPY_SELF = 1,
+    AURA_COPY_HOSTILE = 2,
+    AURA_COPY_FRIENDLY = 3,
+    AURA_COPY_PARTY = 4,
+};
+
 enum eINFGUARDTYPE : std::uint8_t
 {
     eINFGUARDTYPE_NONE = 0,
@@ -102,6 +111,13 @@ public:
     std::uint32_t GetInfluenceKind() const { return mInfluenceKind; }
     std::uint32_t GetParentIdx() const { return mParentIdx; }
     std::uint32_t GetAuraCopyType() const { return mAuraCopyType; }
+    std::uint16_t GetAuraRadius() const { return mAuraRadius; }
+    // Whom a switch spreads to (its copy type) and how far.
+    void SetAuraInfo(std::uint32_t copyType, std::uint16_t radius)
+    {
+        mAuraCopyType = copyType;
+        mAuraRadius = radius;
+    }
     bool IsRealTime() const { return mRealTime; }
     bool IsRun() const { return mIsRun; }
     std::uint32_t GetStartTick() const { return mStartTick; }
@@ -117,8 +133,9 @@ public:
     bool IsFinished() const { return mFinished; }
     // It holds status-plus kind 554: a hit on its stunned bearer ends it.
     bool EndsOnHit() const { return mHasCondition554; }
-    // A totem effect's check of its totem is due (every second); the next one is set.
-    bool TotemCheckDue(std::uint32_t now);
+    // The check of a totem effect's totem, of an aura copy's source, or an aura source's spreading is due (every
+    // second); the next one is set.
+    bool CheckDue(std::uint32_t now);
     void SetFinished() { mFinished = true; }
     // The removal is announced to the area and the bearer's status recomputed unless these are cleared.
     bool GetNotifyOnEnd() const { return mNotifyOnEnd; }
@@ -168,5 +185,5 @@ private:
     std::uint32_t mParentIdx = 0;
     std::uint16_t mAuraRadius = 0;
     std::uint32_t mAuraCopyType = 1;
-    std::uint32_t mNextCheckTick = 0; // a totem effect's next check of its totem
+    std::uint32_t mNextCheckTick = 0; // the next check of a totem effect, aura copy or aura source
 };

@@ -2,6 +2,7 @@
 // What the influence code needs of the world around it: objects by key, the influence table, the clients and the
 // random draw, and the forms and vehicles players take. The skill manager gives the game's own; tests give theirs.
 #include <cstdint>
+#include <vector>
 
 #include "GameSrv/world/influence/InfluenceObject.h"
 
@@ -35,6 +36,10 @@ public:
     // A totem's effect: whether the totem stands and holds the bearer in its area (when not, the totem forgets
     // him); and the totem's forgetting of a bearer whose effect ends.
     virtual bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) = 0;
+    // The living objects in the aura source's sight that its copy type reaches (a monster's hostile aura: the
+    // players; its friendly one: the other monsters); the range is the caller's to test.
+    virtual void AuraCandidates(cBaseObject& source, std::uint32_t copyType,
+                                std::vector<cBaseObject*>& candidates) = 0;
     virtual void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) = 0;
     // A dead player bearer is offered a revival with these hit points, which he may accept; the mana of the offer
     // is kept only while one is pending.

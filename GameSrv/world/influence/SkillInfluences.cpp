@@ -3,6 +3,7 @@
 #include <ctime>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/services/ServerLog.h"
@@ -12,6 +13,7 @@
 #include "GameSrv/world/influence/InfluenceSaves.h"
 #include "GameSrv/world/influence/Replacement.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "common/Range.h"
 #include "common/Timer.h"
 
 namespace
@@ -316,9 +318,86 @@ std::uint32_t cSkillInfluences::AddInfSwitch(const ObjectKey& casterKey, const O
 }
 
 std::uint32_t cSkillInfluences::AddModeInfluence(const ObjectKey& casterKey, const ObjectKey& bearerKey,
-                                                 std::uint32_t influenceIdx, std::uint8_t announce)
+                                                 std::uint32_t influenceIdx, std::uint8_t hostile,
+                                                 std::uint16_t radius, std::uint8_t announce)
 {
-    return AddSwitch(casterKey, bearerKey, influenceIdx, 0, announce, true);
+    const std::uint32_t unique = AddSwitch(casterKey, bearerKey, influenceIdx, 0, announce, true);
+    if (cInfluenceObject* added = unique != 0 ? mMap.Find(unique) : nullptr)
+        added->SetAuraInfo(hostile == 1 ? AURA_COPY_HOSTILE : AURA_COPY_FRIENDLY, radius);
+    return unique;
+}
+
+bool cSkillInfluences::AddInfChildAura(const ObjectKey& casterKey, const ObjectKey& bearerKey,
+                                       std::uint32_t influenceIdx, std::uint32_t skillIdx, std::uint32_t parentIdx,
+                                       std::uint32_t copyType, std::uint8_t announce)
+{
+    const sInfluenceInfo* script = mWorld.Script(influenceIdx);
+    if (script == nullptr)
+    {
+        cServerLog::WriteLog("cSkillManager::AddInfChildAura pNewScript[%d]==NULL", influenceIdx);
+        return false;
+    }
+    cBaseObject* caster = mWorld.Find(casterKey);
+    if (caster == nullptr)
+    {
+        cServerLog::WriteLog("cSkillManager::AddInfChildAura pAttacker[%d,%d]==NULL", casterKey.type, casterKey.id);
+        return false;
+    }
+    cBaseObject* bearer = mWorld.Find(bearerKey);
+    if (bearer == nullptr)
+    {
+        cServerLog::WriteLog("cSkillManager::AddInfChildAura pTarget[%d,%d]==NULL", bearerKey.type, bearerKey.id);
+        return false;
+    }
+    if (caster->GetStateDie() || !ReplaceOnBearer(*bearer, *script, true))
+        return false;
+    cInfluenceObject::Setup setup;
+    setup.attacker = casterKey;
+    setup.target = bearerKey;
+    setup.influenceIdx = influenceIdx;
+    setup.skillIdx = skillIdx;
+    setup.mode = eINFMODE_AURACOPY;
+    setup.parentIdx = parentIdx;
+    setup.auraCopyType = copyType;
+    cInfluenceObject* added = Create(*script, setup, *bearer, *caster);
+    if (added == nullptr)
+        return false;
+    if (announce == 1)
+        Announce(*added, *script, *bearer, nullptr);
+    return ApplyAllEffects(*caster, *bearer, added->GetUniqueIdx(), *script);
+}
+
+void cSkillInfluences::CopyAuraInfluence(const cInfluenceObject& source, cBaseObject& bearer)
+{
+    if (source.GetAuraRadius() == 0)
+        return;
+    cRange reach;
+    reach.SetRange(source.GetAuraRadius());
+    std::vector<cBaseObject*> candidates;
+    mWorld.AuraCandidates(bearer, source.GetAuraCopyType(), candidates);
+    for (cBaseObject* candidate : candidates)
+    {
+        const cInfluenceList* list = candidate->GetInfluenceList();
+        if (!reach.InRange(bearer.GetX(), bearer.GetY(), bearer.GetHeight(), candidate->GetX(), candidate->GetY(),
+                           candidate->GetHeight()) ||
+            (list != nullptr && HasAuraOf(*list, source.GetUniqueIdx())))
+            continue;
+        AddInfChildAura(bearer.GetObjectKey(), candidate->GetObjectKey(), source.GetInfluenceIdx(),
+                        source.GetSkillIdx(), source.GetUniqueIdx(), source.GetAuraCopyType(), 1);
+    }
+}
+
+bool cSkillInfluences::CheckAuraCopy(const cInfluenceObject& copy, cBaseObject* bearer)
+{
+    const cInfluenceObject* parent = mMap.Find(copy.GetParentIdx());
+    cBaseObject* source = mWorld.Find(copy.GetAttacker());
+    if (parent == nullptr || parent->IsFinished() || source == nullptr || source->GetStateDie() ||
+        bearer == nullptr || bearer->GetStateDie() || source->GetMapIndex() != bearer->GetMapIndex())
+        return true;
+    cRange reach;
+    reach.SetRange(parent->GetAuraRadius());
+    return reach.OutOfRange(source->GetX(), source->GetY(), source->GetHeight(), bearer->GetX(), bearer->GetY(),
+                            bearer->GetHeight());
 }
 
 std::uint32_t cSkillInfluences::AddSwitch(const ObjectKey& casterKey, const ObjectKey& bearerKey,
@@ -730,7 +809,8 @@ bool cSkillInfluences::HasAuraOf(const cInfluenceList& list, std::uint32_t paren
         const cInfluenceObject* influence = mMap.Find(unique);
         if (influence == nullptr)
             cServerLog::WriteLog("cSkillManager::IsParentEqual pHaveInfluenceObject==NULL Aura");
-        else if (influence->GetInfluenceKind() == eINFMODE_SWITCH && influence->GetParentIdx() == parent)
+        // The copies carry their source's index; a source itself has none, so only a copy can match.
+        else if (influence->GetInfluenceKind() == eINFMODE_AURACOPY && influence->GetParentIdx() == parent)
             return true;
     }
     return false;
@@ -752,10 +832,16 @@ void cSkillInfluences::Process(std::uint32_t now)
         cBaseObject* bearer = mWorld.Find(influence->GetTarget());
         bool keep = script != nullptr &&
                     influence->Process(*script, now, bearer, mWorld.Find(influence->GetAttacker()), *this);
-        // A totem's effect lasts while its totem stands and holds the bearer.
-        if (keep && influence->GetInfluenceKind() == eINFMODE_TOTEM && influence->TotemCheckDue(now))
+        // A totem's effect lasts while its totem stands and holds the bearer; an aura source spreads to those who
+        // come into its reach, and its copies last while they stay there.
+        if (keep && influence->GetInfluenceKind() == eINFMODE_TOTEM && influence->CheckDue(now))
             keep = bearer != nullptr && influence->GetParentIdx() != 0 &&
                    mWorld.TotemHolds(influence->GetParentIdx(), *bearer);
+        else if (keep && influence->GetInfluenceKind() == eINFMODE_SWITCH && bearer != nullptr &&
+                 influence->CheckDue(now))
+            CopyAuraInfluence(*influence, *bearer);
+        else if (keep && influence->GetInfluenceKind() == eINFMODE_AURACOPY && influence->CheckDue(now))
+            keep = !CheckAuraCopy(*influence, bearer);
         if (!keep)
             DeleteInfluence(unique);
     }

@@ -44,9 +44,15 @@ public:
                                std::uint32_t skillIdx, std::uint8_t announce);
     // A monster's mode lays an influence (its auras) on the bearer as a switch of no skill, by the same path: the
     // caster's own of the same overlap id ends first (a paid one refuses), then one of the same replacement group
-    // ends unless its level is higher, which refuses. The new unique index, 0 when refused.
+    // ends unless its level is higher, which refuses. It spreads to the players around (`hostile` 1) or to the other
+    // monsters within `radius` (0: to nobody). The new unique index, 0 when refused.
     std::uint32_t AddModeInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
-                                   std::uint8_t announce);
+                                   std::uint8_t hostile, std::uint16_t radius, std::uint8_t announce);
+    // A copy of the aura source `parentIdx` (of that copy type) on an object in its reach: no roll, no acceptance
+    // test; only the replacement group decides (an equal or lower level refuses).
+    bool AddInfChildAura(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
+                         std::uint32_t skillIdx, std::uint32_t parentIdx, std::uint32_t copyType,
+                         std::uint8_t announce);
     // A totem's pulse: no success roll, replaced only by the replacement group (an equal or lower level is
     // refused), a missing caster refused without a log; the effect keeps the totem (0: none) and its duration.
     bool AddTotemInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
@@ -79,7 +85,7 @@ public:
     void Unfile(cInfluenceList& list, std::uint32_t uniqueIdx, std::uint32_t ownerId);
     // Every influence of the list ends at the next pass; quiet: no notice and no recalculation at its end.
     void DeleteAll(const cInfluenceList& list, bool quiet);
-    // The list holds an aura whose source has that unique index.
+    // The list holds an aura copy whose source has that unique index.
     bool HasAuraOf(const cInfluenceList& list, std::uint32_t parent) const;
     // What the list's mana absorbers leave of a hit for hit points (mode 1: a hit of `amount` of that attribute
     // type on a bearer with `mp` of `maxMp`; the bearer's mana is the caller's to lower), or, in any other mode,
@@ -114,6 +120,11 @@ private:
     // The instant effects of the three entries, the bearer recalculated when one asks; false at the first that fails.
     bool ApplyAllEffects(cBaseObject& caster, cBaseObject& bearer, std::uint32_t uniqueIdx,
                          const sInfluenceInfo& script);
+    // An aura source gives its copy to each object in its reach that has none of it yet.
+    void CopyAuraInfluence(const cInfluenceObject& source, cBaseObject& bearer);
+    // An aura copy ends: its source, the source's bearer or its own bearer is gone or dead, on another map, or out
+    // of the source's reach.
+    bool CheckAuraCopy(const cInfluenceObject& copy, cBaseObject* bearer);
     // The switch paths: `byMode` for a monster's mode, whose replacement group ends any influence not above it.
     std::uint32_t AddSwitch(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
                             std::uint32_t skillIdx, std::uint8_t announce, bool byMode);

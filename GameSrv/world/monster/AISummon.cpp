@@ -18,6 +18,9 @@ constexpr std::uint32_t STONE_CHANNEL = 101;
 constexpr std::uint32_t SUMMON_SCATTER = 700;
 constexpr std::uint32_t ITEM_SUMMON_LIFE_MS = 60000;
 constexpr std::uint32_t ITEM_SUMMON_ROLL = 1000;
+constexpr std::uint32_t AUTO_DETECT_LIFE_MS = 60000;
+// The spawn kind that makes a monster the trial's: it counts its hitters' hits.
+constexpr std::uint32_t SPAWN_KIND_TRIAL = 1;
 } // namespace
 
 cMonster* cAIManager::SummonMonster(const SummonLines& lines, const SummonSpec& spec)
@@ -111,6 +114,19 @@ cMonster* cAIManager::StoneSummonMonRegen(std::uint16_t map, float x, float y, s
     if (monster != nullptr)
         monster->SetPvPTeam(team);
     return monster;
+}
+
+bool cAIManager::AutoDetectSummonMonReget(std::uint16_t map, float x, float y)
+{
+    const cMonsterTable* table = MONSTERTABLE;
+    if (mServerType != SERVER_KIND_FIELD || table == nullptr || table->GetAutoDetectCandidates().empty())
+        return false;
+    const std::vector<std::uint32_t>& candidates = table->GetAutoDetectCandidates();
+    const std::uint32_t monsterIdx = candidates[Random() % candidates.size()];
+    const SummonLines lines{"cAIManager::AutoDetectSummonMonReget mMonsterIdxGen == 0",
+                            "cAIManager::AutoDetectSummonMonReget monsterIdx[%d] duplicate"};
+    const SummonSpec spec{nullptr, map, x, y, monsterIdx, 0, 0, AUTO_DETECT_LIFE_MS, 1, SPAWN_KIND_TRIAL, map, 0};
+    return SummonMonster(lines, spec) != nullptr;
 }
 
 bool cAIManager::ItemSummonMonRegen(std::uint16_t map, float x, float y, std::uint32_t summonIdx)

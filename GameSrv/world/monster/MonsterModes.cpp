@@ -1,6 +1,7 @@
-// The monster's modes in a fight: entering a mode (its buffs, auras, summons, pause, threat reset and forced skill),
-// each frame's mode changes, repeated summons and mode skills, the conditions they test, and the generation patterns
-// that lay summons out step by step around the place they started.
+// The monster's modes in a fight: entering a mode (its buffs, auras, summons, totems, gathering points, calls, pause,
+// threat reset and forced skill), each frame's mode changes, repeated generations and calls and mode skills, the
+// conditions they test, and the generation patterns that lay summons out step by step around the place they
+// started.
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,11 @@
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/Gathering.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/ThemeRoomPort.h"
+#include "GameSrv/world/Totem.h"
 #include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/influence/SkillInfluences.h"
 #include "GameSrv/world/monster/Monster.h"
@@ -28,8 +34,36 @@ enum eModeConditionKind : std::uint8_t
     MODE_EVENT = 5,
 };
 constexpr std::uint32_t MODE_EVENT_NONE = 5;
-// The kind of a generation pattern that summons monsters.
+// The kinds of the generation patterns: monsters, totems, gathering points.
 constexpr std::uint8_t SUMMON_PATTERN_MONSTER = 3;
+constexpr std::uint8_t SUMMON_PATTERN_TOTEM = 6;
+constexpr std::uint8_t SUMMON_PATTERN_GATHERING = 7;
+// A call with its flag set calls its group this often.
+constexpr std::uint32_t CALLS_REPEATED = 3;
+// A called monster lands this far from its regeneration place at most.
+constexpr std::uint32_t CALL_SCATTER = 500;
+// A room's group keys: the channel number x 1000 + the group number.
+constexpr std::uint32_t ROOM_GROUP_KEY = 1000;
+// A mode's totem is of the mode's monster; its totem value names whom it reaches (the totem's target kind).
+constexpr std::uint32_t MODE_TOTEM_CREATION = 1;
+
+std::uint8_t PatternKind(std::uint32_t modeKind)
+{
+    switch (modeKind)
+    {
+    case eMODE_GENTOTEM:
+        return SUMMON_PATTERN_TOTEM;
+    case eMODE_GENGATHERING:
+        return SUMMON_PATTERN_GATHERING;
+    default:
+        return SUMMON_PATTERN_MONSTER;
+    }
+}
+
+bool IsGeneration(std::uint32_t modeKind)
+{
+    return modeKind == eMODE_GENMONSTER || modeKind == eMODE_GENTOTEM || modeKind == eMODE_GENGATHERING;
+}
 
 // The steps of a generation pattern; none for an unknown one.
 const std::vector<sGenPatternStep>* GenPattern(std::uint32_t patternId)
@@ -67,19 +101,26 @@ void cMonsterModes::ChangeCurrentMode(std::int32_t modeId)
                     skills->AddInfluence(&mMonster, buff.mInfluenceIdx);
             break;
         case eMODE_GENMONSTER:
+        case eMODE_GENTOTEM:
+        case eMODE_GENGATHERING:
         {
             const auto& generation = static_cast<const sModeGeneration&>(*record);
-            if (!StartSummonPattern(generation, now))
-                SummonByMode(generation);
+            Generate(generation, now);
             if (generation.mTimed == 1)
-                mGenerationTimers[generation.mSequence] = now + generation.mTime;
+                GenerationTimers(generation)[generation.mSequence] = now + generation.mTime;
+            break;
+        }
+        case eMODE_CALLMONSTER:
+        {
+            const auto& call = static_cast<const sCallMonster&>(*record);
+            mMonster.mCallTimers[call.mSequence] = {now + call.mTime, call.mFlag == 1 ? CALLS_REPEATED : 1u};
             break;
         }
         case eMODE_AURA:
             if (const auto& aura = static_cast<const sModeAura&>(*record); aura.mAuraIdx != 0)
                 if (cInfluencePort* skills = INFLUENCEPORT)
                     skills->Influences().AddModeInfluence(mMonster.GetObjectKey(), mMonster.GetObjectKey(),
-                                                          aura.mAuraIdx, 1);
+                                                          aura.mAuraIdx, aura.mFlag, aura.mValue, 1);
             break;
         case eMODE_STATE:
             mMonster.mIdleUntil = now + static_cast<const sModeState&>(*record).mTime;
@@ -123,11 +164,95 @@ void cMonsterModes::EndCurrentMode()
     }
 }
 
-void cMonsterModes::SummonByMode(const sModeGeneration& generation)
+std::unordered_map<std::uint32_t, std::uint64_t>& cMonsterModes::GenerationTimers(const sModeGeneration& generation)
 {
-    if (cAIManager* ai = AIMANAGER)
-        ai->BossSummonMonRegen(&mMonster, mMonster.GetMapIndex(), mMonster.GetX(), mMonster.GetY(), generation.mSpread1,
-                               generation.mSpread2, generation.mCount, generation.mIndex, 1);
+    // Monsters count their sequence apart from totems and gathering points, which share one.
+    return generation.mKind == eMODE_GENMONSTER ? mGenerationTimers : mMonster.mPlacementTimers;
+}
+
+void cMonsterModes::Generate(const sModeGeneration& generation, std::uint64_t now)
+{
+    if (StartSummonPattern(generation, now))
+        return;
+    if (generation.mKind == eMODE_GENMONSTER)
+    {
+        if (cAIManager* ai = AIMANAGER)
+            ai->BossSummonMonRegen(&mMonster, mMonster.GetMapIndex(), mMonster.GetX(), mMonster.GetY(),
+                                   generation.mSpread1, generation.mSpread2, generation.mCount, generation.mIndex, 1);
+        return;
+    }
+    const std::uint32_t totemValue =
+        generation.mKind == eMODE_GENTOTEM ? static_cast<const sModeGenTotem&>(generation).mTotemValue : 0;
+    for (std::uint32_t i = 0; i < generation.mCount; ++i)
+    {
+        const Vector2D point = mMonster.Movement().GetRandomPoint(mMonster.GetX(), mMonster.GetY(),
+                                                                  generation.mSpread1, generation.mSpread2);
+        Place(PatternKind(generation.mKind), generation.mIndex, point.x, point.y, totemValue);
+    }
+}
+
+void cMonsterModes::Place(std::uint8_t patternKind, std::uint32_t index, float x, float y, std::uint32_t totemValue)
+{
+    cObjectManager* objects = OBJECTMANAGER;
+    cGridManager* grid = GRIDMANAGER;
+    switch (patternKind)
+    {
+    case SUMMON_PATTERN_MONSTER:
+        if (cAIManager* ai = AIMANAGER)
+            ai->BossSummonMonRegen(&mMonster, mMonster.GetMapIndex(), x, y, 0, 0, 1, index, 0);
+        return;
+    case SUMMON_PATTERN_TOTEM:
+        if (cTotem* totem = objects != nullptr && grid != nullptr
+                                ? objects->AddTotem(mMonster.GetObjectKey(), index, 0, x, y, totemValue,
+                                                    MODE_TOTEM_CREATION, 0, mMonster.mDirection, 0)
+                                : nullptr)
+        {
+            // A totem the grid cannot place would stand unseen: it goes at once.
+            if (!grid->AddTotem(totem))
+                objects->QueueRemoveTotem(totem->GetObjectId());
+        }
+        return;
+    default:
+        if (cGathering* point = objects != nullptr && grid != nullptr
+                                    ? objects->AddGathering(0, index, mMonster.GetMapIndex(), x, y,
+                                                            mMonster.mDirection, 0.0f)
+                                    : nullptr)
+        {
+            if (!grid->AddGathering(point))
+            {
+                objects->RemoveGathering(point->GetObjectId());
+                return;
+            }
+            point->SendAppear();
+            mMonster.mSpawnedGatherings.push_back(point->GetObjectId());
+        }
+        return;
+    }
+}
+
+void cMonsterModes::Call(const sCallMonster& call, std::uint64_t now)
+{
+    const auto [timer, added] =
+        mMonster.mCallTimers.try_emplace(call.mSequence, cMonster::CallTimer{now + call.mTime, 1});
+    if (added || timer->second.time >= now || timer->second.callsLeft == 0)
+        return;
+    --timer->second.callsLeft;
+    timer->second.time = now + call.mRepeatTime;
+    cThemeRoomPort* rooms = THEMEROOMPORT;
+    const std::optional<std::uint8_t> zone =
+        rooms != nullptr ? rooms->RoomZone(mMonster.GetMapIndex()) : std::nullopt;
+    const cMonsterTable* table = MONSTERTABLE;
+    cAIManager* ai = AIMANAGER;
+    if (!zone || table == nullptr || ai == nullptr)
+        return;
+    const sRegenGroup* group =
+        table->GetRegenGroup(*zone, mMonster.GetServerChannel() * ROOM_GROUP_KEY + call.mGroupNumber);
+    if (group == nullptr)
+        return;
+    for (const std::uint32_t entryKey : group->mEntries)
+        if (const sRegenInfo* entry = table->GetRegenInfo(*zone, entryKey))
+            ai->BossSummonMonRegen(&mMonster, mMonster.GetMapIndex(), entry->mX, entry->mY, 0, CALL_SCATTER, 1,
+                                   entry->mMonsterIdx, 0);
 }
 
 bool cMonsterModes::StartSummonPattern(const sModeGeneration& generation, std::uint64_t now)
@@ -142,7 +267,7 @@ bool cMonsterModes::StartSummonPattern(const sModeGeneration& generation, std::u
     }
     cSummonPatternPool* pool = SUMMONPATTERNPOOL;
     SummonPatternRecord* pattern =
-        pool != nullptr ? pool->Add(mSummonPatternList, SUMMON_PATTERN_MONSTER, generation.mIndex,
+        pool != nullptr ? pool->Add(mSummonPatternList, PatternKind(generation.mKind), generation.mIndex,
                                     generation.mPattern, generation.mCount)
                         : nullptr;
     if (pattern == nullptr)
@@ -153,6 +278,8 @@ bool cMonsterModes::StartSummonPattern(const sModeGeneration& generation, std::u
     pattern->baseAngle = mMonster.mDirection;
     pattern->minDistance = generation.mSpread1;
     pattern->maxDistance = generation.mSpread2;
+    pattern->totemValue =
+        generation.mKind == eMODE_GENTOTEM ? static_cast<const sModeGenTotem&>(generation).mTotemValue : 0;
     pattern->step = 0;
     pattern->nextTime = now + steps->front().mValue;
     return true;
@@ -163,7 +290,6 @@ void cMonsterModes::ProcessSummonPatterns(std::uint64_t now)
     if (mSummonPatternList.head == nullptr)
         return;
     cSummonPatternPool* pool = SUMMONPATTERNPOOL;
-    cAIManager* ai = AIMANAGER;
     if (pool == nullptr)
         return;
     for (PerNode* node = mSummonPatternList.head; node != nullptr;)
@@ -188,9 +314,8 @@ void cMonsterModes::ProcessSummonPatterns(std::uint64_t now)
                 spread != 0
                     ? static_cast<float>(pattern->minDistance + static_cast<std::uint32_t>(MonsterRand()) % spread)
                     : 0.0f;
-            if (ai != nullptr && pattern->kind == SUMMON_PATTERN_MONSTER)
-                ai->BossSummonMonRegen(&mMonster, mMonster.GetMapIndex(), pattern->baseX - distance * std::sin(angle),
-                                       pattern->baseY - distance * std::cos(angle), 0, 0, 1, pattern->index, 0);
+            Place(pattern->kind, pattern->index, pattern->baseX - distance * std::sin(angle),
+                  pattern->baseY - distance * std::cos(angle), pattern->totemValue);
         }
         if (++pattern->step >= steps->size())
             pool->Remove(mSummonPatternList, pattern);
@@ -215,15 +340,17 @@ void cMonsterModes::ProcessMode(std::uint32_t elapsed, std::uint64_t now)
     }
     for (const auto& record : mpCurrentMode->mGeneral)
     {
-        if (record->mKind != eMODE_GENMONSTER)
+        if (record->mKind == eMODE_CALLMONSTER)
+            Call(static_cast<const sCallMonster&>(*record), now);
+        if (!IsGeneration(record->mKind))
             continue;
         const auto& generation = static_cast<const sModeGeneration&>(*record);
-        const auto timer = mGenerationTimers.find(generation.mSequence);
-        if (timer == mGenerationTimers.end() || timer->second >= now)
+        auto& timers = GenerationTimers(generation);
+        const auto timer = timers.find(generation.mSequence);
+        if (timer == timers.end() || timer->second >= now)
             continue;
         timer->second = now + generation.mTime;
-        if (!StartSummonPattern(generation, now))
-            SummonByMode(generation);
+        Generate(generation, now);
     }
     ChooseModeSkill(now);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A monster's modes: the mode of its kind's mode agent it fights in, the changes between modes as their conditions
-// come true, the mode's records (status, skills, summons and their generation patterns) and the mode skill to use
-// next. Part of the monster (cMonster::Modes()).
+// come true, the mode's records (status, skills, summons, totems, gathering points, calls and their generation
+// patterns) and the mode skill to use next. Part of the monster (cMonster::Modes()).
 #include <cstdint>
 #include <unordered_map>
 
@@ -11,6 +11,7 @@
 class cMode;
 class cModeAgent;
 class cMonster;
+struct sCallMonster;
 struct sModeGeneration;
 
 class cMonsterModes
@@ -43,7 +44,13 @@ private:
 
     // The current mode's buffs and auras marked to end with it end.
     void EndCurrentMode();
-    void SummonByMode(const sModeGeneration& generation);
+    // A generation's monsters, totems or gathering points: along its pattern, or at once around the monster.
+    void Generate(const sModeGeneration& generation, std::uint64_t now);
+    // One object of a generation (a pattern kind) at a point.
+    void Place(std::uint8_t patternKind, std::uint32_t index, float x, float y, std::uint32_t totemValue);
+    // A call's timer runs; when due, the room's regeneration group of the call comes to the monster's fight.
+    void Call(const sCallMonster& call, std::uint64_t now);
+    std::unordered_map<std::uint32_t, std::uint64_t>& GenerationTimers(const sModeGeneration& generation);
     // A generation with a pattern starts it (false: none, or a pattern missing or empty, logged).
     bool StartSummonPattern(const sModeGeneration& generation, std::uint64_t now);
     void ChooseModeSkill(std::uint64_t now);

@@ -102,6 +102,14 @@ public:
     {
         return totemsHolding.count({totemId, bearer.GetObjectId()}) != 0;
     }
+    // Every other living object of the world: players for a hostile aura, the others for a friendly one.
+    void AuraCandidates(cBaseObject& source, std::uint32_t copyType, std::vector<cBaseObject*>& candidates) override
+    {
+        for (cBearer* object : objects)
+            if (object != &source && !object->dead &&
+                IsPlayerType(object->GetObjectType()) == (copyType == AURA_COPY_HOSTILE))
+                candidates.push_back(object);
+    }
     void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) override
     {
         const std::uint32_t id = bearer.id; // copied out of the packed key: no reference binds to it

@@ -6,7 +6,7 @@
 namespace
 {
 // The goblin shaman: mode 0 at the fight's start, mode 1 (threat reset, a storm among its attacks) at half health.
-constexpr std::uint32_t SHAMAN = 1006;
+constexpr std::uint32_t MODE_SHAMAN = 1006;
 constexpr std::uint32_t STORM = 6;
 constexpr ObjectKey PLAYER{eOBJECTTYPE_PLAYER, 11};
 
@@ -16,11 +16,11 @@ protected:
     void SetUp() override
     {
         MonsterWorld::SetUp();
-        record = MONSTERTABLE->GetMonsterScript(SHAMAN);
+        record = MONSTERTABLE->GetMonsterScript(MODE_SHAMAN);
         ASSERT_NE(record, nullptr);
         record->mMaxHP = 100;
         record->mEscapeRule = 0;
-        ASSERT_TRUE(m().Init(1, SHAMAN, 0, 1, 0));
+        ASSERT_TRUE(m().Init(1, MODE_SHAMAN, 0, 1, 0));
         m().SetPositionAndSpawn(12000.0f, 12000.0f);
         m().Movement().SetPathFinder(ai.GetPathFinder(1));
         ASSERT_TRUE(grid.AddMonster(&m()));

@@ -10,7 +10,7 @@
 namespace
 {
 // Entry 1001 walks pattern 1 (back and forth), entry 1002 pattern 2 (a loop); the points have no scatter.
-constexpr const char* kZone = "1 {\t1\t0\t0\t15000\t0\t0\t0\n"
+constexpr const char* kMovementZone = "1 {\t1\t0\t0\t15000\t0\t0\t0\n"
                               "\t1001\t12000\t12000\t0\t0\t0\t0\t1\n"
                               "\t1001\t12000\t12000\t0\t0\t0\t0\t2\n}\n";
 constexpr const char* kPatterns = "1 0 {\n\t12000\t12000\t0\t0\t0\n\t12400\t12000\t0\t1\t7\n\t12800\t12000\t0\t0\t0\n}\n"
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         MonsterWorld::SetUp();
-        LoadTestZone(kZone, kPatterns);
+        LoadTestZone(kMovementZone, kPatterns);
     }
     // The x of each next roaming point.
     std::vector<float> Walk(cMonster& monster, int steps)

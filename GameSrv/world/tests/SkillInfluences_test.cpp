@@ -397,7 +397,7 @@ TEST(SkillInfluences, AModesInfluenceIsASwitchThatOnlyAHigherOneOfItsGroupRefuse
         ASSERT_TRUE(s.Add(40));
         const ObjectKey caster = s.caster.GetObjectKey();
         const ObjectKey bearer = s.bearer.GetObjectKey();
-        const std::uint32_t unique = c.byMode ? s.world.influences.AddModeInfluence(caster, bearer, 41, 1)
+        const std::uint32_t unique = c.byMode ? s.world.influences.AddModeInfluence(caster, bearer, 41, 0, 0, 1)
                                               : s.world.influences.AddInfSwitch(caster, bearer, 41, 9, 1);
         EXPECT_EQ(unique != 0, c.added);
         EXPECT_EQ(Borne(s, 40), c.added ? 0 : 1);
@@ -532,4 +532,67 @@ TEST(SkillInfluences, ARevivalIsOfferedToADeadPlayerWithItsManaAfterIt)
               (std::vector<std::uint8_t>{NM_SKILL, NM_SKILL_REVIVAL, 1, 0, 0, 0})); // from caster 1
     ASSERT_TRUE(s.Add(61));
     EXPECT_EQ(s.world.revivalOffers[2], (std::pair<std::uint32_t, std::uint32_t>{300, 70}));
+}
+
+// A monster's mode aura spreads, each second, to the objects its copy type reaches within its radius (once each),
+// and a copy ends at the first check that finds its bearer out of reach or its source gone.
+TEST(SkillInfluences, AMonsterAuraReachesThoseAroundAndLeavesThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t hostile;
+        std::uint16_t radius;
+        bool nearPlayer, farPlayer, nearMonster;
+    } cases[] = {
+        {"hostile: the players in reach", 1, 300, true, false, false},
+        {"friendly: the other monsters in reach", 0, 300, false, false, true},
+        {"no radius: nobody", 1, 0, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cWorld world;
+        cBearer source{world, eOBJECTTYPE_MONSTER, 1};
+        cBearer nearPlayer{world, eOBJECTTYPE_PLAYER, 2};
+        cBearer farPlayer{world, eOBJECTTYPE_PLAYER, 3};
+        cBearer nearMonster{world, eOBJECTTYPE_MONSTER, 4};
+        world.objects = {&source, &nearPlayer, &farPlayer, &nearMonster};
+        nearPlayer.SetPosition(300.0f, 0.0f); // exactly at the radius
+        farPlayer.SetPosition(301.0f, 0.0f);
+        nearMonster.SetPosition(0.0f, 200.0f);
+        world.Add(15, eINFKIND_DEBUFF, INFLUENCE_ENDLESS, 203, -15);
+        cSkillInfluences& influences = world.influences;
+        const std::uint32_t aura =
+            influences.AddModeInfluence(source.GetObjectKey(), source.GetObjectKey(), 15, c.hostile, c.radius, 1);
+        ASSERT_NE(aura, 0u);
+        influences.Process(NOW);
+        influences.Process(NOW + 500); // one copy each, however often the pass runs
+        const auto copies = [&](const cBearer& object) {
+            return influences.HasAuraOf(object.list, aura) ? object.list.Indexes().size() : 0u;
+        };
+        EXPECT_EQ(copies(nearPlayer), c.nearPlayer ? 1u : 0u);
+        EXPECT_EQ(copies(farPlayer), c.farPlayer ? 1u : 0u);
+        EXPECT_EQ(copies(nearMonster), c.nearMonster ? 1u : 0u);
+        if (c.nearPlayer)
+        {
+            const cInfluenceObject* copy = influences.Map().Find(nearPlayer.list.Indexes()[0]);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->GetInfluenceKind(), eINFMODE_AURACOPY);
+            EXPECT_EQ(copy->GetParentIdx(), aura);
+            // Out of reach: gone at the next check, a second after the copy came.
+            nearPlayer.SetPosition(400.0f, 0.0f);
+            influences.Process(NOW + 999);
+            EXPECT_TRUE(influences.HasAuraOf(nearPlayer.list, aura));
+            influences.Process(NOW + 1'000);
+            EXPECT_FALSE(influences.HasAuraOf(nearPlayer.list, aura));
+        }
+        if (c.nearMonster)
+        {
+            // The source ends with its mode: the copy goes at its next check.
+            influences.DeleteInfluenceClassIdx(source.GetObjectKey(), 15);
+            influences.Process(NOW + 1'000);
+            EXPECT_TRUE(nearMonster.list.Indexes().empty());
+        }
+    }
 }
