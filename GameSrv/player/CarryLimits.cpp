@@ -57,7 +57,8 @@ std::int32_t cPossessionLimits::Room(const ItemDefineRow& define, std::int32_t c
     const std::uint32_t limit = ItemPossessionLimit(define);
     if (limit == 0)
         return count;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{limit} - Held(define), 0, std::max(count, 0)));
+    const std::int64_t room = std::int64_t{limit} - Held(define);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(room, 0, std::max(count, 0)));
 }
 
 void cPossessionLimits::Gained(const ItemDefineRow& define, std::int32_t units)

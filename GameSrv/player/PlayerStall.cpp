@@ -179,7 +179,8 @@ eStallResult cPlayerStall::Buy(std::int32_t buyerIdx, cPlayerStall& seller, std:
     const std::uint16_t target = mInventory.FirstEmptyBagSlot(mLedger);
     if (target == 0)
         return eStallResult::Refused;
-    if (const ItemDefineRow* define = InventoryDefine(sold); define && cPossessionLimits(mInventory).IsOver(*define, count))
+    const ItemDefineRow* define = InventoryDefine(sold);
+    if (define != nullptr && cPossessionLimits(mInventory).IsOver(*define, count))
         return eStallResult::OverLimit;
     // The seller's purse is checked after the buyer's own conditions.
     if (!seller.mPurse.CanAddMoney(seller.mIncoming + price))
