@@ -5,6 +5,7 @@
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/CarryLimits.h"
 #include "GameSrv/player/PlayerTypes.h"
 
 namespace
@@ -58,6 +59,10 @@ eItemMoveResult cInventoryMoves::CheckSlots(const ItemRequester& requester, std:
         // Out of the cash box only into an empty bag slot.
         if (!caps.IsValidInventoryIndex(to) || !caps.IsBagIndex(to) || mInventory.IsUsed(to))
             return eItemMoveResult::Refused;
+        const TB_INVENTORY& cash = *mInventory.Slot(from);
+        const ItemDefineRow* define = IsInventorySlotUsed(&cash) ? InventoryDefine(cash) : nullptr;
+        if (define != nullptr && cPossessionLimits(mInventory).IsOver(*define, cash.count))
+            return eItemMoveResult::OverLimit;
     }
     else if (!caps.IsValidInventoryIndex(from) || !caps.IsValidInventoryIndex(to))
         return eItemMoveResult::Refused;

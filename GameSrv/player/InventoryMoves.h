@@ -40,6 +40,7 @@ struct ItemRequester
     std::uint8_t state = 0;
     std::uint8_t stopState = 0;
     bool itemLocked = false; // the item password is on and not opened in this login
+    bool overweight = false; // the carry limit is reached (cCarryWeight::Overweight)
 };
 
 // A game master's entry of items: `count` units of the item at the level, with the six words (the key and the five

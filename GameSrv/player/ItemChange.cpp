@@ -6,6 +6,7 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
+#include "GameSrv/player/CarryLimits.h"
 
 namespace
 {
@@ -81,7 +82,7 @@ eItemChangeResult cItemChange::Open(const ItemRequester& requester, std::uint16_
     if (IsSealed(*box))
         return eItemChangeResult::Sealed;
     const cItemManager* items = ITEMMANAGER;
-    if (!IsItemUsable(items->GetItemLimit(define->mIdx), requester.user))
+    if (!IsItemUsable(items->GetItemLimit(define->mIdx), requester.user) || requester.overweight)
         return eItemChangeResult::Refused;
     const ItemChangeRow* row = items->GetItemChange(define->mIdx);
     if (!row)
@@ -102,6 +103,14 @@ eItemChangeResult cItemChange::Open(const ItemRequester& requester, std::uint16_
     for (std::size_t i = 0; i < n; ++i)
         std::swap(candidates[i], candidates[chance.Rand15() % n]);
     candidates.resize(std::min<std::size_t>(n, static_cast<std::size_t>(std::max<std::int32_t>(row->mRate, 0))));
+    cPossessionLimits limits(mInventory);
+    for (const std::uint32_t k : candidates)
+    {
+        const ItemDefineRow& item = *FindDefine(static_cast<std::uint32_t>(row->mItemIds[k]));
+        if (limits.IsOver(item, row->mCounts[k]))
+            return eItemChangeResult::OverLimit;
+        limits.Gained(item, row->mCounts[k]);
+    }
 
     // The box's unit first, then every chosen unit onto the bag's stacks and empty slots: all of them or nothing.
     TB_INVENTORY rest = *box;

@@ -5,6 +5,7 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
+#include "GameSrv/player/CarryLimits.h"
 
 namespace
 {
@@ -87,7 +88,7 @@ eCollectChangeResult cItemCollect::Exchange(const ItemRequester& requester, std:
 {
     if (mPending != 0)
         return eCollectChangeResult::Pending;
-    if (requester.dead || IsBusy(requester))
+    if (requester.dead || IsBusy(requester) || requester.overweight)
         return eCollectChangeResult::Refused;
     if (page < 0 || static_cast<std::uint32_t>(page) >= album::PAGES)
         return eCollectChangeResult::BadPage;
@@ -100,6 +101,8 @@ eCollectChangeResult cItemCollect::Exchange(const ItemRequester& requester, std:
         items ? items->FindItemDefine(album::REWARD_FIRST + static_cast<std::uint32_t>(page)) : nullptr;
     if (!reward)
         return eCollectChangeResult::Refused;
+    if (cPossessionLimits(mInventory).IsOver(*reward, 1))
+        return eCollectChangeResult::OverLimit;
     std::vector<SlotContent> changes;
     if (PlaceInBag(mInventory, *reward, 1, changes, 1) != 1)
         return eCollectChangeResult::NoRoom;

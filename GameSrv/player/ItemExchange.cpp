@@ -3,9 +3,30 @@
 
 #include <algorithm>
 
+#include "GameSrv/player/CarryLimits.h"
+#include "GameSrv/player/PlayerInventory.h"
+
 namespace
 {
 using SlotContent = cItemLedger::SlotContent;
+
+// Whether the giver's records in those slots would take the receiver past a possession limit.
+bool PassesPossessionLimit(const cPlayerInventory& receiver, const cPlayerInventory& giver,
+                           const std::vector<std::uint16_t>& slots)
+{
+    cPossessionLimits limits(receiver);
+    for (const std::uint16_t slot : slots)
+    {
+        const TB_INVENTORY& record = *giver.Slot(slot);
+        const ItemDefineRow* define = InventoryDefine(record);
+        if (define == nullptr)
+            continue;
+        if (limits.IsOver(*define, record.count))
+            return true;
+        limits.Gained(*define, record.count);
+    }
+    return false;
+}
 } // namespace
 
 void cItemExchange::Reset()
@@ -165,6 +186,10 @@ eExchangeConfirmResult cItemExchange::Confirm(cItemExchange& self, std::int32_t 
         return eExchangeConfirmResult::OwnPurseFull;
     if (self.EmptyBagSlots() < partner.mOfferedCount || partner.EmptyBagSlots() < self.mOfferedCount)
         return eExchangeConfirmResult::NoRoom;
+    if (PassesPossessionLimit(partner.mInventory, self.mInventory, selfSlots))
+        return eExchangeConfirmResult::PartnerOverLimit;
+    if (PassesPossessionLimit(self.mInventory, partner.mInventory, partnerSlots))
+        return eExchangeConfirmResult::OwnOverLimit;
     self.mState = EXCHANGE_CONFIRMED;
     if (partner.mState != EXCHANGE_CONFIRMED)
         return eExchangeConfirmResult::Waiting;

@@ -6,6 +6,7 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
+#include "GameSrv/player/CarryLimits.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -56,11 +57,15 @@ eItemGetResult cItemPick::Place(const std::vector<ItemContent>& entries, cItem& 
     const cItemManager* items = ITEMMANAGER;
     std::vector<SlotContent> changes;
     std::vector<ItemContent> taken;
+    cPossessionLimits limits(mInventory);
     for (const ItemContent& entry : entries)
     {
         const ItemDefineRow* define = items != nullptr ? items->FindItemDefine(entry.itemId) : nullptr;
-        const std::int32_t units =
-            define != nullptr ? PlaceInBag(mInventory, *define, entry.count, changes, ITEM_GET_MAX_RECORDS) : 0;
+        // An entry past the possession limit stays on the ground whole.
+        if (define == nullptr || limits.IsOver(*define, entry.count))
+            continue;
+        const std::int32_t units = PlaceInBag(mInventory, *define, entry.count, changes, ITEM_GET_MAX_RECORDS);
+        limits.Gained(*define, units);
         if (units > 0)
             taken.push_back({entry.itemId, static_cast<std::uint16_t>(units)});
     }

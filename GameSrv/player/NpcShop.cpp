@@ -8,6 +8,7 @@
 #include "GameSrv/data/ItemNpcStoreScript.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
+#include "GameSrv/player/CarryLimits.h"
 
 namespace
 {
@@ -119,6 +120,8 @@ eShopBuyResult cNpcShop::Buy(const ItemRequester& requester, std::uint32_t npcId
         return eShopBuyResult::Refused;
     if (define->mNpcPurchasePrice < 1)
         return eShopBuyResult::NoMoney;
+    if (cPossessionLimits(mInventory).IsOver(*define, count))
+        return eShopBuyResult::OverLimit;
     const std::int64_t price =
         std::int64_t{cItemNpcStoreScript::GetSellPrice(tab, define->mNpcPurchasePrice)} * count;
     const auto currency = static_cast<std::uint32_t>(define->mNpcPurchaseKind);

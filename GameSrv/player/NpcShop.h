@@ -57,6 +57,7 @@ enum class eShopBuyResult : std::uint32_t
     Refused = 4, // dead, count 0, unknown item, too few tokens, no room, post failed
     Pending = 5,
     NotOnTab = 6, // also: the NPC check refused, no store
+    OverLimit = 7, // past the item's possession limit
     ItemLocked = 8,
 };
 

@@ -8,6 +8,7 @@
 #include "GameSrv/data/ItemMixScript.h"
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/db/MakeSkillRecords.h"
+#include "GameSrv/player/CarryLimits.h"
 #include "GameSrv/player/EquipPlacement.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/Player.h"
@@ -584,7 +585,7 @@ eItemMixStart cPlayerCrafting::Start(std::uint8_t type, std::uint32_t recipe, st
     if (mPlayer.InventoryRequests() != 0)
         return eItemMixStart::ItemPending;
     if (mPlayer.Attack().GetDuelIdx() != 0 || mPlayer.GetConditionState(CONDITION_STUN) != 0 ||
-        mPlayer.GetConditionState(CONDITION_SLEEP) != 0)
+        mPlayer.GetConditionState(CONDITION_SLEEP) != 0 || cCarryWeight(mPlayer).Overweight())
         return eItemMixStart::Busy;
     const cItemMixScript* table = ITEMMIXSCRIPT;
     const ItemMixRecord* row = table != nullptr ? table->FindRecipe(recipe) : nullptr;
@@ -669,6 +670,10 @@ eItemMixEnd cPlayerCrafting::MixStep(const ItemMixRecord& recipe, std::uint32_t 
                                                                           : nullptr;
     if (define == nullptr)
         return eItemMixEnd::Failed;
+    // The possession limit cuts the product to what may still be held.
+    const std::int32_t made = cPossessionLimits(mPlayer.Inventory()).Room(*define, product->mCount);
+    if (made < 1)
+        return eItemMixEnd::Limit;
     const std::uint16_t last = mPlayer.Inventory().Caps().bagEnd;
     std::vector<cItemLedger::SlotContent> after;
     sItemMixRecord record{};
@@ -702,7 +707,7 @@ eItemMixEnd cPlayerCrafting::MixStep(const ItemMixRecord& recipe, std::uint32_t 
             return eItemMixEnd::Failed;
     }
     // The product: on its partial stacks first, then into empty slots.
-    std::int32_t left = product->mCount;
+    std::int32_t left = made;
     const std::int32_t limit = std::max<std::int32_t>(define->mStackLimit, 1);
     for (int pass = 0; pass < 2 && left > 0; ++pass)
         for (std::uint16_t slot = inventory::BAG_FIRST; slot <= last && left > 0; ++slot)

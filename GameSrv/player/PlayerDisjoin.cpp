@@ -5,6 +5,7 @@
 
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
+#include "GameSrv/player/CarryLimits.h"
 #include "GameSrv/services/ServerLog.h"
 
 namespace
@@ -104,7 +105,7 @@ void cPlayerDisjoin::Reset()
 bool cPlayerDisjoin::Disjoinable(const ItemRequester& requester, std::uint16_t slot,
                                  const ItemDisjointRow** row) const
 {
-    if (requester.dead || !mInventory.Caps().IsBagIndex(slot) || mLedger.IsPending(slot))
+    if (requester.dead || requester.overweight || !mInventory.Caps().IsBagIndex(slot) || mLedger.IsPending(slot))
         return false;
     const TB_INVENTORY* item = mInventory.Slot(slot);
     // An engaged record is offered in a trade and stays as it is.
@@ -126,7 +127,7 @@ eDisjoinStartResult cPlayerDisjoin::Start(const ItemRequester& requester, std::u
     if (requester.itemLocked)
         return eDisjoinStartResult::ItemLocked;
     const TB_INVENTORY* item = mInventory.Caps().IsBagIndex(slot) ? mInventory.Slot(slot) : nullptr;
-    if (IsInventorySlotUsed(item) && item->useMark == 0 && IsSealed(*item))
+    if (IsInventorySlotUsed(item) && item->useMark == 0 && !requester.overweight && IsSealed(*item))
         return eDisjoinStartResult::Sealed;
     const ItemDisjointRow* row = nullptr;
     if (!Disjoinable(requester, slot, &row))
@@ -241,14 +242,17 @@ eDisjoinGetResult cPlayerDisjoin::Get(const ItemRequester& requester, std::uint3
     const cItemManager* items = ITEMMANAGER;
     std::vector<SlotContent> changes;
     std::vector<DisjoinEntry> taken;
+    cPossessionLimits limits(mInventory);
     for (const DisjoinEntry& entry : mResults.Entries())
     {
         if (itemId != DISJOINT_GET_ALL && entry.itemId != itemId)
             continue;
         const ItemDefineRow* define = items ? items->FindItemDefine(entry.itemId) : nullptr;
-        if (define == nullptr)
+        // A result the possession limit refuses stays waiting, whole, and the walk goes on.
+        if (define == nullptr || limits.IsOver(*define, entry.count))
             continue;
         const std::int32_t placed = PlaceInBag(mInventory, *define, entry.count, changes, ITEM_GET_MAX_RECORDS);
+        limits.Gained(*define, placed);
         if (placed > 0)
             taken.push_back({entry.itemId, static_cast<std::uint16_t>(placed)});
         if (itemId != DISJOINT_GET_ALL)

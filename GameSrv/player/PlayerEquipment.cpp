@@ -2,6 +2,7 @@
 // the equipment shows to the character and to the others in sight after a change.
 #include "GameSrv/player/Player.h"
 
+#include "GameSrv/player/CarryLimits.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/VisibleEquipment.h"
 
@@ -25,6 +26,7 @@ ItemRequester cPlayer::GetItemRequester(std::uint32_t serverType) const
     requester.state = mExr.state;
     requester.stopState = mExr.stopState;
     requester.itemLocked = mItemPassword.CheckItemPwdLock(0) != 0;
+    requester.overweight = cCarryWeight(*this).Overweight();
     return requester;
 }
 

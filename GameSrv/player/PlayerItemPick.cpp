@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/CarryLimits.h"
 #include "GameSrv/player/ItemExchange.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/Item.h"
@@ -149,8 +150,14 @@ eItemGiveResult cItemPick::ItemGetPartyGive(std::uint32_t receiverIdx, std::uint
     if (!ground->IsPartyOwner(*receiver))
         return R::NotMember;
     const ItemContent* entry = ground->FindContent(itemId);
-    if (entry == nullptr || entry->count == 0 || itemId == 0)
+    const cItemManager* items = ITEMMANAGER;
+    const ItemDefineRow* define = items != nullptr ? items->FindItemDefine(itemId) : nullptr;
+    if (entry == nullptr || entry->count == 0 || itemId == 0 || define == nullptr)
         return R::Refused;
+    if (cPossessionLimits(receiver->Inventory()).IsOver(*define, entry->count))
+        return R::OverLimit;
+    if (cCarryWeight(*receiver).Overweighs(*define, entry->count))
+        return R::Overweight;
     if (receiver->ItemPick().Receive(static_cast<std::int32_t>(mPlayer.GetCharacterIdx()),
                                      static_cast<std::int32_t>(receiverIdx), *ground, itemId, entry->count,
                                      posts) != eItemGetResult::Done)

@@ -14,6 +14,7 @@
 #include "GameSrv/data/QuestScript.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
+#include "GameSrv/player/CarryLimits.h"
 #include "GameSrv/player/EquipPlacement.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/Player.h"
@@ -300,6 +301,8 @@ std::uint32_t cQuestFlow::SaveQuestInsert(cSQLPort& posts, std::uint32_t questId
     {
         const cItemManager* items = ITEMMANAGER;
         const auto& give = define->mLimit->mGiveItems;
+        cPossessionLimits limits(inventory);
+        bool overLimit = false;
         for (std::uint8_t i = 0; i < give.mCount; ++i)
         {
             const sQuestItem& item = give.mValues[i];
@@ -310,6 +313,8 @@ std::uint32_t cQuestFlow::SaveQuestInsert(cSQLPort& posts, std::uint32_t questId
             const auto count = static_cast<std::int32_t>(item.mCount);
             if (PlaceInBag(inventory, *itemDefine, count, changes, QUEST_ITEM_ROWS) != count)
                 return noRoom;
+            overLimit = overLimit || limits.IsOver(*itemDefine, count);
+            limits.Gained(*itemDefine, count);
             for (std::size_t k = before; k < changes.size(); ++k)
             {
                 TB_INVENTORY image = changes[k].item;
@@ -321,6 +326,9 @@ std::uint32_t cQuestFlow::SaveQuestInsert(cSQLPort& posts, std::uint32_t questId
                 record->items[record->itemCount++] = image;
             }
         }
+        // Room is told before the possession limit.
+        if (overLimit)
+            return static_cast<std::uint32_t>(eQuestAddResult::OverLimit);
     }
     if (!define->mDuty)
     {

@@ -6,6 +6,7 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/CarryLimits.h"
 #include "GameSrv/services/ServerLog.h"
 
 namespace
@@ -178,6 +179,9 @@ eStallResult cPlayerStall::Buy(std::int32_t buyerIdx, cPlayerStall& seller, std:
     const std::uint16_t target = mInventory.FirstEmptyBagSlot(mLedger);
     if (target == 0)
         return eStallResult::Refused;
+    const ItemDefineRow* define = InventoryDefine(sold);
+    if (define != nullptr && cPossessionLimits(mInventory).IsOver(*define, count))
+        return eStallResult::OverLimit;
     // The seller's purse is checked after the buyer's own conditions.
     if (!seller.mPurse.CanAddMoney(seller.mIncoming + price))
         return eStallResult::SellerFull;

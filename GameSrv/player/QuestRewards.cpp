@@ -12,6 +12,7 @@
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
+#include "GameSrv/player/CarryLimits.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerQuestFlow.h"
 #include "GameSrv/player/PlayerSkillExperience.h"
@@ -260,6 +261,8 @@ eQuestRewardResult cQuestFlow::SaveQuestReward(cSQLPort& posts, std::uint32_t sl
         return eQuestRewardResult::PurseFull;
     std::vector<SlotContent> changes;
     const cItemManager* itemTables = ITEMMANAGER;
+    cPossessionLimits limits(mPlayer.Inventory());
+    bool overLimit = false;
     for (const sQuestItem& item : items)
     {
         const ItemDefineRow* itemDefine = itemTables != nullptr ? itemTables->FindItemDefine(item.mItemIdx) : nullptr;
@@ -268,6 +271,8 @@ eQuestRewardResult cQuestFlow::SaveQuestReward(cSQLPort& posts, std::uint32_t sl
         if (itemDefine == nullptr || PlaceInBag(mPlayer.Inventory(), *itemDefine, count, changes,
                                                 QUEST_REWARD_ITEM_ROWS) != count)
             return eQuestRewardResult::NoRoom;
+        overLimit = overLimit || limits.IsOver(*itemDefine, count);
+        limits.Gained(*itemDefine, count);
         for (std::size_t k = before; k < changes.size(); ++k)
         {
             TB_INVENTORY image = changes[k].item;
@@ -278,6 +283,9 @@ eQuestRewardResult cQuestFlow::SaveQuestReward(cSQLPort& posts, std::uint32_t sl
             record->items[record->itemCount++] = image;
         }
     }
+    // Room is told before the possession limit.
+    if (overLimit)
+        return eQuestRewardResult::OverLimit;
     for (const QuestRewardChoice& choice : choices)
         if (choice.kind == QUEST_CHOICE_BUFF && record->buffCount < 2 &&
             manager.IsSelectRewardBuff(questIdx, choice.value))

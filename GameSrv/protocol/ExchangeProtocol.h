@@ -65,6 +65,8 @@ enum class eExchangeConfirmResult : std::uint32_t
     Waiting = 3,
     OwnPurseFull = 4,
     PartnerPurseFull = 5,
+    OwnOverLimit = 6,     // the partner's records would take this side past a possession limit
+    PartnerOverLimit = 7, // this side's records would take the partner past one
 };
 
 #pragma pack(push, 1)

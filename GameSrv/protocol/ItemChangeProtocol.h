@@ -11,8 +11,9 @@
 enum class eItemChangeResult : std::uint32_t
 {
     Done = 0,
-    Refused = 1, // dead, not a usable bag item, engaged, no define or change row, or the post failed
+    Refused = 1, // dead, not a usable bag item, engaged, overweight, no define or change row, or the post failed
     Pending = 2,
+    OverLimit = 3, // a chosen item is at its possession limit
     PurseFull = 4,
     Sealed = 5,
     NoRoom = 6, // fewer empty bag slots than the row gives, or the chosen units do not all fit

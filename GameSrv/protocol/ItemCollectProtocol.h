@@ -21,11 +21,12 @@ enum class eItemCollectResult : std::uint32_t
 enum class eCollectChangeResult : std::uint32_t
 {
     Done = 0,
-    Refused = 1, // dead, busy, no reward define, or the post failed
+    Refused = 1, // dead, busy, overweight, no reward define, or the post failed
     Pending = 2,
     BadPage = 3,
     PageNotFull = 4,
     NoRoom = 5,
+    OverLimit = 6, // the reward is at its possession limit
 };
 
 #pragma pack(push, 1)

@@ -40,6 +40,8 @@ enum class eItemGiveResult : std::uint32_t
     NotMember = 5, // not in the party, or without the party right on the item
     OtherMap = 6,
     NoRoom = 7,
+    OverLimit = 8,  // past the receiver's possession limit
+    Overweight = 9, // the receiver's weight would reach his carry limit
 };
 
 // The all-contents value of a take.

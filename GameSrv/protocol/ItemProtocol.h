@@ -131,6 +131,7 @@ enum class eItemMoveResult : std::uint32_t
     Pending = 2,
     Merging = 3,
     Locked = 3,
+    OverLimit = 5, // out of the cash box past the item's possession limit
     TarotBusy = 6,
 };
 

@@ -28,6 +28,7 @@ enum class eStallResult : std::uint32_t
     Second = 2,       // open: already open; put on sale: above 1,000,000,000 in all, or not on hold; visit: full
     Locked = 3,       // open: the item password is on
     NotTradeable = 3, // put on sale
+    OverLimit = 3,    // buy: past the buyer's possession limit
     SellerFull = 4,   // buy: the seller's purse cannot take the price
     BuyerLocked = 5,  // buy: the item password is on
     OwnerClosed = 2,  // NM_ITEM 67 to a visitor whose owner closed the stall

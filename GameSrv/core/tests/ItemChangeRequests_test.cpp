@@ -11,7 +11,9 @@
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/db/ItemChangeRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/tests/StatusTables.h"
 #include "GameSrv/protocol/ItemChangeProtocol.h"
+#include "GameSrv/world/StatusAttributes.h"
 
 namespace
 {
@@ -29,6 +31,7 @@ protected:
     void SetUp() override
     {
         PlayerResultTest::SetUp();
+        mStatusTables.Load();
         // Made after the world's parts: the newest item manager is the world's.
         mItems = std::make_unique<cItemManager>();
         ASSERT_TRUE(mItems->AllocItemDefine(2));
@@ -61,9 +64,16 @@ protected:
     {
         Speaker& speaker = Join(700 + characterIdx, characterIdx, u"Opener");
         Holding(speaker, *mItems->GetItemDefine(BOX), 33, 11);
+        // A carry limit, without which nothing more is taken on.
+        cCSLock lock(mGame->Lock());
+        speaker.player->Experience().SetJob(1000);
+        speaker.player->Character().SetLevel(1);
+        speaker.player->Combat().CalcPlayerStatusAll();
+        EXPECT_GT(speaker.player->Combat().Status().Attribute(ATTR_CARRY_LIMIT), 0.0f);
         return speaker;
     }
 
+    cTestStatusTables mStatusTables;
     cTempFolder mFolder;
     std::unique_ptr<cItemManager> mItems;
     std::unique_ptr<cRandomTable> mRandom;

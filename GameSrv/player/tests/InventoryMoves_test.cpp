@@ -35,6 +35,7 @@ protected:
             row.mType = kinds[define - 1].first;
             row.mSubType = kinds[define - 1].second;
             row.mStackLimit = define == POTION ? 10 : 1;
+            row.mValue175 = define == HELM ? 1 : 0; // possession limit
             return row;
         });
         mProgress.backEnd = inventory::BAG_END_FIRST;
@@ -96,6 +97,24 @@ TEST_F(InventoryMovesTest, RefusedMovesAnswerTheirCodeAndChangeNothing)
     }
     EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE>() || mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>() ||
                  mPosts.Last<SQL_GAME_PROCESS_INVENTORY_EXCEPT>() || mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>());
+}
+
+TEST_F(InventoryMovesTest, AnItemLeavesTheCashBoxOnlyWithinItsPossessionLimit)
+{
+    // A helm bought outside the game; the cash box is not in the count table.
+    TB_INVENTORY& cash = mRecords[400];
+    cash.idx = 900;
+    cash.itemIdx = HELM;
+    cash.itemId = 9000 + HELM;
+    cash.slot = 400;
+    cash.count = 1;
+    Hold(inventory::WAREHOUSE_FIRST, HELM);
+    const auto before = Snapshot();
+    EXPECT_EQ(mMoves.Move(mRequester, 400, 35, mPosts), eItemMoveResult::OverLimit);
+    EXPECT_TRUE(Same(before));
+    EXPECT_EQ(mPending, 0u);
+    mInventory.RemoveBySlot(inventory::WAREHOUSE_FIRST);
+    EXPECT_EQ(mMoves.Move(mRequester, 400, 35, mPosts), eItemMoveResult::Done);
 }
 
 TEST_F(InventoryMovesTest, ATwoHanderPushesTheOtherHandToTheBagInOneRequest)

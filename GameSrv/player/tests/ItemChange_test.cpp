@@ -61,6 +61,7 @@ protected:
             row.mType = types[define - 1];
             row.mStackLimit = stacks[define - 1];
             row.mChangeIdx = changes[define - 1];
+            row.mValue175 = define == POTION ? 30 : 0; // possession limit
             return row;
         });
         ASSERT_TRUE(mItems.AllocItemChange(3));
@@ -212,6 +213,8 @@ TEST_F(ItemChangeTest, RefusalsChangeNothing)
         std::int16_t fill = 0; // bag slots 34 on holding a blade
         bool post = true;
         std::uint32_t pending = 0;
+        bool overweight = false;
+        std::int16_t potionsHeld = 0; // in the warehouse; thirty at most
     } cases[] = {
         {"another request pending", BOX, 33, eItemChangeResult::Pending, 0, false, 0, 0, true, 1},
         {"dead", BOX, 33, eItemChangeResult::Refused, 0, true},
@@ -224,6 +227,8 @@ TEST_F(ItemChangeTest, RefusalsChangeNothing)
         // 25 potions need three slots: the units that would find no place are refused rather than lost.
         {"units without a place", CRATE, 33, eItemChangeResult::NoRoom, 0, false, 0, 22},
         {"post failed", BOX, 33, eItemChangeResult::Refused, 0, false, 0, 0, false},
+        {"overweight", BOX, 33, eItemChangeResult::Refused, 0, false, 0, 0, true, 0, true},
+        {"25 potions to 6 held", CRATE, 33, eItemChangeResult::OverLimit, 0, false, 0, 0, true, 0, false, 6},
     };
     for (const auto& c : cases)
     {
@@ -232,6 +237,9 @@ TEST_F(ItemChangeTest, RefusalsChangeNothing)
         Hold(33, c.box, 2).value41 = c.seal;
         for (std::uint16_t slot = 34; slot < 34 + c.fill; ++slot)
             Hold(slot, BLADE);
+        if (c.potionsHeld > 0)
+            Hold(inventory::WAREHOUSE_FIRST, POTION, c.potionsHeld);
+        mRequester.overweight = c.overweight;
         mMoney = c.money;
         mPending = c.pending;
         mRequester.dead = c.dead;

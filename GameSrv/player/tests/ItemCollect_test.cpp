@@ -37,6 +37,7 @@ protected:
             row.mType = types[define - 1];
             row.mSubType = subTypes[define - 1];
             row.mStackLimit = stacks[define - 1];
+            row.mValue175 = define == REWARD0 ? 5 : 0; // possession limit
             return row;
         });
         mProgress.backEnd = inventory::BAG_END_FIRST;
@@ -207,6 +208,8 @@ TEST_F(ItemCollectTest, RefusedExchangesChangeNothing)
         eCollectChangeResult result;
         std::uint32_t pending = 0;
         bool fullBag = false;
+        bool overweight = false;
+        std::int16_t rewardsHeld = 0; // of page 0, in the warehouse; five at most
     } cases[] = {
         {"another request pending", 0, eCollectChangeResult::Pending, 1},
         {"page 3", 3, eCollectChangeResult::BadPage},
@@ -214,6 +217,8 @@ TEST_F(ItemCollectTest, RefusedExchangesChangeNothing)
         {"one card missing", 1, eCollectChangeResult::PageNotFull},
         {"no reward define", 2, eCollectChangeResult::Refused},
         {"no room for the reward", 0, eCollectChangeResult::NoRoom, 0, true},
+        {"overweight", 0, eCollectChangeResult::Refused, 0, false, true},
+        {"the reward at its possession limit", 0, eCollectChangeResult::OverLimit, 0, false, false, 5},
     };
     for (const auto& c : cases)
     {
@@ -222,6 +227,10 @@ TEST_F(ItemCollectTest, RefusedExchangesChangeNothing)
         if (c.fullBag)
             for (std::uint16_t slot = inventory::BAG_FIRST; slot <= inventory::BAG_END_FIRST; ++slot)
                 Hold(slot, CARD);
+        mInventory.RemoveBySlot(inventory::WAREHOUSE_FIRST);
+        if (c.rewardsHeld > 0)
+            Hold(inventory::WAREHOUSE_FIRST, REWARD0, c.rewardsHeld);
+        mRequester.overweight = c.overweight;
         mPending = c.pending;
         mPosts = Posts{};
         const auto before = mRecords;

@@ -15,6 +15,8 @@ namespace
 constexpr std::uint32_t DEFINE = 1;
 // Items another character may not take as they are: by their trade rule, or sold sealed.
 constexpr std::uint32_t BOUND = 2, SOLD_SEALED = 3, SOLD_SEALED_BOUND = 4;
+// Items a character may hold two of, and one of.
+constexpr std::uint32_t TWO_HELD = 5, ONE_HELD = 6;
 constexpr std::int32_t FIRST = 11, SECOND = 22;
 
 using Posts = cRecordingPort;
@@ -58,12 +60,14 @@ class ItemExchangeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(mItems.AllocItemDefine(4));
+        ASSERT_TRUE(mItems.AllocItemDefine(6));
         struct Rule
         {
             std::uint32_t define;
             std::int8_t soldSealed, tradeRule;
-        } const rules[] = {{DEFINE, 0, 0}, {BOUND, 0, 1}, {SOLD_SEALED, 1, 2}, {SOLD_SEALED_BOUND, 1, 0}};
+            std::int32_t possessionLimit = 0;
+        } const rules[] = {{DEFINE, 0, 0},           {BOUND, 0, 1},          {SOLD_SEALED, 1, 2},
+                           {SOLD_SEALED_BOUND, 1, 0}, {TWO_HELD, 0, 0, 2}, {ONE_HELD, 0, 0, 1}};
         for (const Rule& rule : rules)
         {
             ItemDefineRow row{};
@@ -73,6 +77,7 @@ protected:
             row.mStackLimit = 1;
             row.mValue148 = rule.soldSealed;
             row.mValue183 = rule.tradeRule;
+            row.mValue175 = rule.possessionLimit;
             ASSERT_TRUE(mItems.InsertItemDefine(row));
         }
         a.exchange.Ask({2, 200});
@@ -384,4 +389,49 @@ TEST_F(ItemExchangeTest, ResetClearsTheOffersMarks)
     EXPECT_EQ(a.exchange.Partner(), ObjectKey{});
     EXPECT_EQ(a.records[33].useMark, 0);
     EXPECT_EQ(a.records[40].useMark, 0);
+}
+
+TEST_F(ItemExchangeTest, ATradePastAPossessionLimitIsRefusedForTheSideItWouldPass)
+{
+    // The first side offers two of an item held two at most, the second one of an item held one at most.
+    const struct
+    {
+        const char* name;
+        bool secondHoldsOne, firstHoldsOne;
+        eExchangeConfirmResult expected;
+    } cases[] = {
+        {"both reach their limits", false, false, eExchangeConfirmResult::Posted},
+        {"the partner would hold three", true, false, eExchangeConfirmResult::PartnerOverLimit},
+        {"the own side would hold two", false, true, eExchangeConfirmResult::OwnOverLimit},
+        {"both past, the partner told first", true, true, eExchangeConfirmResult::PartnerOverLimit},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Side one, two;
+        one.exchange.Ask({2, 200});
+        two.exchange.Ask({2, 100});
+        one.exchange.Open();
+        two.exchange.Open();
+        one.Hold(50, 701, TWO_HELD);
+        one.Hold(51, 702, TWO_HELD);
+        two.Hold(40, 801, ONE_HELD);
+        if (c.secondHoldsOne)
+            two.Hold(inventory::WAREHOUSE_FIRST, 802, TWO_HELD);
+        if (c.firstHoldsOne)
+            one.Hold(inventory::WAREHOUSE_FIRST, 703, ONE_HELD);
+        ASSERT_EQ(one.Offer(50), eExchangeAddResult::Done);
+        ASSERT_EQ(one.Offer(51), eExchangeAddResult::Done);
+        ASSERT_EQ(two.Offer(40), eExchangeAddResult::Done);
+        ASSERT_EQ(one.exchange.Lock(), eExchangeStepResult::Done);
+        ASSERT_EQ(two.exchange.Lock(), eExchangeStepResult::Done);
+        // The first side confirms first; the second's confirm runs the trade.
+        Posts sent;
+        const bool passes = c.expected == eExchangeConfirmResult::Posted;
+        EXPECT_EQ(cItemExchange::Confirm(one.exchange, FIRST, two.exchange, SECOND, sent),
+                  passes ? eExchangeConfirmResult::Waiting : c.expected);
+        if (passes)
+            EXPECT_EQ(cItemExchange::Confirm(two.exchange, SECOND, one.exchange, FIRST, sent), c.expected);
+        EXPECT_EQ(sent.Last<SQL_GAME_PROCESS_ITEM_EXCHANGE>().has_value(), passes);
+    }
 }

@@ -52,6 +52,7 @@ protected:
             row.mNpcSaleKind = currency;
             row.mNpcSalePrice = sellPrices[define - 1];
             row.mNoNpcSale = define == BADGE;
+            row.mValue175 = define == POTION ? 300 : 0; // possession limit
             return row;
         });
         mProgress.backEnd = inventory::BAG_END_FIRST;
@@ -138,6 +139,7 @@ TEST_F(NpcShopTest, RefusedPurchasesChangeNothing)
         {"one short", POTION, 10, 99, eShopBuyResult::NoMoney},
         {"a price past 32 bits", CRYSTAL, 2, 3'000'000'000, eShopBuyResult::NoMoney},
         {"no room", POTION, 250, 3'000'000, eShopBuyResult::Refused},
+        {"past the possession limit", POTION, 301, 3'000'000, eShopBuyResult::OverLimit},
         {"post failed", POTION, 1, 100, eShopBuyResult::Refused, false, false},
     };
     for (const auto& c : cases)

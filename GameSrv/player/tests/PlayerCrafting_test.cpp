@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/ItemMixScript.h"
 #include "GameSrv/db/MakeSkillRecords.h"
 #include "GameSrv/player/PlayerCrafting.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
+#include "GameSrv/player/tests/StatusTables.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 
@@ -176,3 +181,104 @@ TEST_F(CraftingAnswers, AGameMastersGrantIsRefusedOutsideItsRangeAndSetsTheSlotO
     ASSERT_EQ(SentTo(41, NM_CHEAT, NM_CHEAT_MAKESKILL_DONE).size(), 2u);
 }
 } // namespace
+
+namespace
+{
+// Recipe 1 of the smith makes two ingots (at most three held) of one ore; the recipe table is read from a working
+// directory of the test's own.
+class CraftingLimits : public PlayerWithViewerTest
+{
+protected:
+    static constexpr std::uint32_t ORE = 30002, INGOT = 30006;
+
+    void SetUp() override
+    {
+        PlayerWithViewerTest::SetUp();
+        statusTables.Load();
+        ASSERT_TRUE(items.AllocItemDefine(2));
+        for (const auto& [define, id, limit] : {std::tuple{1u, ORE, 0}, std::tuple{2u, INGOT, 3}})
+        {
+            ItemDefineRow row{};
+            row.mIdx = define;
+            row.mItemId = id;
+            row.mType = 4;
+            row.mStackLimit = 10;
+            row.mValue175 = limit;
+            ASSERT_TRUE(items.InsertItemDefine(row));
+        }
+        const std::filesystem::path resource = folder.Path() / "script" / "resource";
+        std::filesystem::create_directories(resource);
+        std::ofstream(resource / "item_mixed.txt") << "mix\t1\t0\t0\t0\t0\t0\t1\t0\t1\t30006\t2\t1\t0\t0\t0\t0\t0\t0\t"
+                                                      "1000\t0\t30002\t1\n";
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.Path());
+        const bool loaded = recipes.Load();
+        std::filesystem::current_path(previous);
+        ASSERT_TRUE(loaded) << recipes.GetLoadError();
+
+        player.Experience().SetJob(1000);
+        player.Character().SetLevel(1);
+        PlayerProgress progress{};
+        progress.backEnd = inventory::BAG_END_FIRST;
+        progress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
+        progress.makeSkill[0] = {SMITH, 0, 0};
+        player.Character().SetProgress(progress);
+        const MakeSkillRecipeRow learned[] = {{SMITH, {}, 1, 0}};
+        player.Crafting().Load(learned);
+    }
+    void Put(std::uint32_t itemId, std::uint16_t slot, std::int16_t count)
+    {
+        std::int32_t placed = 0;
+        ASSERT_NE(player.Inventory().Put(*items.FindItemDefine(itemId), slot, count, placed), nullptr);
+    }
+    // The end codes the viewer saw.
+    std::vector<std::uint32_t> EndCodes() const
+    {
+        std::vector<std::uint32_t> codes;
+        for (const auto& payload : SentTo(42, NM_MAKESKILL, NM_MAKESKILL_MIX_END))
+        {
+            MsgItemMixEnd end{};
+            std::memcpy(&end, payload.data(), sizeof(end));
+            const std::uint32_t code = end.code; // copied out of the packed record
+            codes.push_back(code);
+        }
+        return codes;
+    }
+
+    cTestStatusTables statusTables;
+    cItemManager items;
+    cTempFolder folder{"nyra_crafting"};
+    cItemMixScript recipes;
+};
+} // namespace
+
+TEST_F(CraftingLimits, NoCraftingStartsAtTheCarryLimit)
+{
+    // No status computed: a carry limit of 0.
+    EXPECT_EQ(player.Crafting().Start(SMITH, 1, 1), eItemMixStart::Busy);
+    player.Combat().CalcPlayerStatusAll();
+    EXPECT_EQ(player.Crafting().Start(SMITH, 1, 1), eItemMixStart::Done);
+}
+
+TEST_F(CraftingLimits, ThePossessionLimitCutsTheProductAndEndsCraftingWhenNothingIsLeft)
+{
+    player.Combat().CalcPlayerStatusAll();
+    // Past the limit check a step goes on to its post, which finds no database here and fails.
+    const struct
+    {
+        std::int16_t held; // ingots in the warehouse
+        eItemMixEnd end;
+    } cases[] = {{3, eItemMixEnd::Limit}, {2, eItemMixEnd::Failed}, {0, eItemMixEnd::Failed}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.held);
+        player.Inventory().Reset();
+        Put(ORE, 33, 5);
+        if (c.held > 0)
+            Put(INGOT, inventory::WAREHOUSE_FIRST, c.held);
+        sends.sent.clear();
+        ASSERT_EQ(player.Crafting().Start(SMITH, 1, 1), eItemMixStart::Done);
+        player.Crafting().Step(now + 1000);
+        EXPECT_EQ(EndCodes(), std::vector<std::uint32_t>{static_cast<std::uint32_t>(c.end)});
+    }
+}

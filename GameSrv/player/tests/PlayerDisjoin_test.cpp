@@ -233,6 +233,17 @@ TEST_F(PlayerDisjoinTest, AStartOrEndThatCannotDisjoinChangesNothing)
         mRequester.itemLocked = test.locked;
         EXPECT_EQ(mDisjoin.Start(mRequester, test.slot, 0), test.result) << test.name;
     }
+    // At the carry limit nothing is disjoined, a sealed item neither (the weight is told first), nor ended.
+    mMoney = 1'000;
+    mRequester.overweight = true;
+    EXPECT_EQ(mDisjoin.Start(mRequester, 40, 0), eDisjoinStartResult::Refused) << "overweight";
+    EXPECT_EQ(mDisjoin.Start(mRequester, 41, 0), eDisjoinStartResult::Refused) << "overweight and sealed";
+    mRequester.overweight = false;
+    ASSERT_EQ(mDisjoin.Start(mRequester, 40, 0), eDisjoinStartResult::Done);
+    mRequester.overweight = true;
+    EXPECT_EQ(mDisjoin.End(mRequester, mPosts), eDisjoinEndResult::Refused) << "overweight at the end";
+    mRequester.overweight = false;
+    ASSERT_EQ(mDisjoin.Start(mRequester, 40, 0), eDisjoinStartResult::Done);
     // The purse spent during the wait: the end is refused once, the wait is over and nothing moved.
     mMoney = 50;
     EXPECT_EQ(mDisjoin.End(mRequester, mPosts), eDisjoinEndResult::Refused);
@@ -272,6 +283,7 @@ protected:
         ore.mIdx = DISJOIN_ORE;
         ore.mItemId = 30002;
         ore.mStackLimit = 3;
+        ore.mValue175 = 6; // at most six held
         ASSERT_TRUE(mItems.InsertItemDefine(ore));
         ASSERT_TRUE(mItems.AllocItemDisjoint(1));
         ItemDisjointRow row{};
@@ -370,4 +382,19 @@ TEST_F(PlayerDisjoinTakeTest, ResultsLeftUntakenArePostedToBeKeptAndStayWhenTheP
     EXPECT_EQ(kept.entries[0].count, 4);
     EXPECT_TRUE(mDisjoin.Results().Empty());
     EXPECT_EQ(mPending, 0u) << "nothing of the character waits for the answer";
+}
+
+TEST_F(PlayerDisjoinTakeTest, AResultPastThePossessionLimitWaitsWhole)
+{
+    // Three ore in the warehouse: four more would be seven, one above the limit.
+    Hold(inventory::WAREHOUSE_FIRST, DISJOIN_ORE, 3);
+    EXPECT_EQ(mDisjoin.Get(mRequester, DISJOINT_GET_ALL, mPosts), eDisjoinGetResult::NoRoom);
+    EXPECT_EQ(mDisjoin.Get(mRequester, 30002, mPosts), eDisjoinGetResult::NoRoom);
+    EXPECT_TRUE(mPosts.All<SQL_GAME_PROCESS_ITEM_GET_DISJOINT>().empty());
+    ASSERT_EQ(mDisjoin.Results().Entries().size(), 1u);
+    EXPECT_EQ(mDisjoin.Results().Entries()[0].count, 4);
+    // Two held: the four reach the limit exactly.
+    mInventory.AddCount(mInventory.Slot(inventory::WAREHOUSE_FIRST), -1);
+    EXPECT_EQ(mDisjoin.Get(mRequester, DISJOINT_GET_ALL, mPosts), eDisjoinGetResult::Done);
+    EXPECT_TRUE(mDisjoin.Results().Empty());
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/QuestManager.h"
 #include "GameSrv/data/QuestScript.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -44,7 +45,8 @@ public:
             << Quest(1) + Quest(2, "limit { takemoney 500 }") + Quest(3, "limit { timetype 1 time 10 }") +
                    Quest(4, "group 9") + Quest(5, "group 9") + Quest(6, "trigger TE_LEVEL ( 50 60 )") +
                    Quest(7, "selectcount 1 select { item 9001 1 item 9002 1 } default { money 100 }") +
-                   Quest(8, "default { money 2000000000 }") + Quest(9, "end { takeitem 9001 1 }");
+                   Quest(8, "default { money 2000000000 }") + Quest(9, "end { takeitem 9001 1 }") +
+                   Quest(10, "limit { giveitem 9003 1 giveitem 9003 1 }") + Quest(11, "default { item 9003 2 }");
         ASSERT_TRUE(mScript.Init() && mQuests.Init()) << mQuests.GetLoadError();
         player.Init(41, 7, 1000, 0, "account");
         player.SetConnectionHandle(41);
@@ -253,3 +255,55 @@ TEST_F(QuestFlowTest, TheLoadKeepsKnownQuestsAndNamesTheStaleRows)
     EXPECT_EQ(player.Quests().Slot(1).startTick, now); // a timed quest counts from the load
 }
 } // namespace
+
+TEST_F(QuestFlowTest, StartItemsAndRewardsPastThePossessionLimitAreRefusedAfterTheRoom)
+{
+    // Item 9003: stacks of 10, at most three held.
+    cItemManager items;
+    ASSERT_TRUE(items.AllocItemDefine(1));
+    ItemDefineRow row{};
+    row.mIdx = 1;
+    row.mItemId = 9003;
+    row.mType = 3;
+    row.mStackLimit = 10;
+    row.mValue175 = 3;
+    ASSERT_TRUE(items.InsertItemDefine(row));
+    const struct
+    {
+        const char* name;
+        std::int16_t held; // in the warehouse
+        bool bagFull;
+        std::uint32_t insert; // quest 10 gives one and one more
+        eQuestRewardResult reward; // quest 11 gives two
+    } cases[] = {
+        {"one held: three", 1, false, 0, eQuestRewardResult::Done},
+        {"two held: four", 2, false, static_cast<std::uint32_t>(eQuestAddResult::OverLimit),
+         eQuestRewardResult::OverLimit},
+        {"no room told first", 2, true, static_cast<std::uint32_t>(eQuestAddResult::NoRoom),
+         eQuestRewardResult::NoRoom},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto prepare = [&] {
+            player.Init(41, 7, 0, 0, "account");
+            PlayerProgress progress{};
+            progress.backEnd = inventory::BAG_END_FIRST;
+            progress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
+            player.Character().SetProgress(progress);
+            player.Quests().Reset();
+            std::int32_t placed = 0;
+            player.Inventory().Put(row, inventory::WAREHOUSE_FIRST, c.held, placed);
+            for (std::uint16_t slot = inventory::BAG_FIRST; c.bagFull && slot <= inventory::BAG_END_FIRST; ++slot)
+                player.Inventory().Put(row, slot, 10, placed);
+        };
+        prepare();
+        cRecordingPort sent;
+        EXPECT_EQ(cQuestFlow(player).SaveQuestInsert(sent, 10, false, 0), c.insert);
+        EXPECT_EQ(sent.Last<SQL_GAME_PROCESS_QUEST_INSERT>().has_value(), c.insert == 0);
+        prepare();
+        Hold(0, 11, 2);
+        EXPECT_EQ(cQuestFlow(player).SaveQuestReward(sent, 0, 11, {}), c.reward);
+        EXPECT_EQ(sent.Last<SQL_GAME_PROCESS_QUEST_REWARD>().has_value(), c.reward == eQuestRewardResult::Done);
+    }
+}

@@ -84,6 +84,7 @@ protected:
             row.mItemId = 9000 + i + 1;
             row.mType = 3;
             row.mStackLimit = i + 1 == POTION ? 200 : 1;
+            row.mValue175 = i + 1 == POTION ? 250 : 0; // possession limit
             ASSERT_TRUE(mItems.InsertItemDefine(row));
         }
         mSeller.stall.Open();
@@ -312,6 +313,7 @@ TEST_F(PlayerStallTest, PurchasesTheBuyerOrTheSellerCannotTakeAreRefusedAndChang
         bool bagFull;
         bool postFails;
         eStallResult result;
+        std::int16_t potionsHeld = 0; // in the buyer's warehouse
     } cases[] = {
         {"no units", 34, 0, 1'000, 0, false, false, eStallResult::Refused},
         {"more units than the stack", 34, 2, 1'000, 0, false, false, eStallResult::Refused},
@@ -321,6 +323,7 @@ TEST_F(PlayerStallTest, PurchasesTheBuyerOrTheSellerCannotTakeAreRefusedAndChang
         {"the seller's purse would pass the cap", 34, 1, 1'000, 2'999'999'991, false, false,
          eStallResult::SellerFull},
         {"the post fails", 34, 1, 1'000, 0, false, true, eStallResult::Refused},
+        {"200 potions to 51 held", 33, 200, 1'000'000'000, 0, false, false, eStallResult::OverLimit, 51},
     };
     for (const auto& c : cases)
     {
@@ -328,6 +331,8 @@ TEST_F(PlayerStallTest, PurchasesTheBuyerOrTheSellerCannotTakeAreRefusedAndChang
         buyer.money = c.buyerMoney;
         if (c.bagFull)
             buyer.FillBag();
+        if (c.potionsHeld > 0)
+            buyer.Hold(inventory::WAREHOUSE_FIRST, POTION, c.potionsHeld);
         mSeller.money = c.sellerMoney;
         mPosts.go = !c.postFails;
         mPosts.posted.clear();

@@ -9,8 +9,10 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/tests/StatusTables.h"
 #include "GameSrv/social/tests/PartyTestHost.h"
 #include "GameSrv/world/Item.h"
+#include "GameSrv/world/StatusAttributes.h"
 #include "GameSrv/world/tests/SampleWorldTest.h"
 #include "GameSrv/world/tests/WorldTestObjects.h"
 
@@ -18,6 +20,8 @@ namespace
 {
 constexpr std::uint32_t POTION = 9001; // stacks of 99
 constexpr std::uint32_t GEM = 9002;    // stacks of 10, announcement grade 6
+constexpr std::uint32_t STONE = 9003;  // stacks of 10, weight 40, at most 12 held
+constexpr std::uint32_t ANVIL = 9004;  // weight 100
 constexpr std::uint32_t UNKNOWN = 9999;
 constexpr float X = 6000.0f;
 constexpr float Y = 6000.0f;
@@ -30,10 +34,11 @@ protected:
     void SetUp() override
     {
         tSampleWorldTest::SetUp();
-        ASSERT_TRUE(items.AllocItemDefine(2));
-        const std::int16_t stacks[] = {99, 10};
-        const std::int8_t grades[] = {0, 6};
-        for (std::uint32_t i = 0; i < 2; ++i)
+        ASSERT_TRUE(items.AllocItemDefine(4));
+        const std::int16_t stacks[] = {99, 10, 10, 1};
+        const std::int8_t grades[] = {0, 6, 0, 0};
+        const std::int16_t weights[] = {0, 0, 40, 100};
+        for (std::uint32_t i = 0; i < 4; ++i)
         {
             ItemDefineRow row{};
             row.mIdx = i + 1;
@@ -41,8 +46,11 @@ protected:
             row.mType = 3;
             row.mStackLimit = stacks[i];
             row.mAnnounceClass = grades[i];
+            row.mValue151 = weights[i];
+            row.mValue175 = row.mItemId == STONE ? 12 : 0; // possession limit
             ASSERT_TRUE(items.InsertItemDefine(row));
         }
+        statusTables.Load();
         picker = AddPlayer(41, 7);
         other = AddPlayer(42, 8);
         host.Add(7, u"Picker");
@@ -66,7 +74,27 @@ protected:
         progress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
         player->Character().SetProgress(progress);
         player->Character().SetLoginPosition(1, X, Y);
+        // A carry limit of 500.
+        player->Experience().SetJob(1000);
+        player->Character().SetLevel(1);
+        player->Combat().CalcPlayerStatusAll();
         return player;
+    }
+    // The ground item holds these contents only.
+    void Contents(std::initializer_list<ItemContent> contents)
+    {
+        for (const ItemContent& held : ground->GetContentList())
+            ground->RemoveContent(held.itemId, held.count);
+        for (const ItemContent& content : contents)
+            ground->AddContent(content.itemId, content.count);
+    }
+    // Units of an item in a slot of the player, or none.
+    void Held(cPlayer* player, std::uint16_t slot, std::uint32_t itemId, std::int16_t count)
+    {
+        player->Inventory().RemoveBySlot(slot);
+        std::int32_t placed = 0;
+        if (count > 0)
+            ASSERT_NE(player->Inventory().Put(*items.FindItemDefine(itemId), slot, count, placed), nullptr);
     }
     // Fills every bag slot of the player but `free` with full stacks of gems, and puts `potions` potions in slot 33.
     void FillBag(std::uint16_t free, std::int16_t potions, cPlayer* player = nullptr)
@@ -96,6 +124,7 @@ protected:
     }
     std::vector<ItemContent> Left() const { return ground->GetContentList(); }
 
+    cTestStatusTables statusTables;
     cItemManager items;
     FakeHost host;
     cPartyManager parties;
@@ -396,4 +425,66 @@ TEST_F(GroundItemTest, GatheredLootBecomesAnOwnGroundItemPickedAtOnce)
     ASSERT_EQ(gathered.size(), 1u);
     EXPECT_EQ(gathered[0].size(), 11u + 30 * 6);
     EXPECT_EQ(SentRecord<MsgItemGathered>(gathered[0]).count, 30);
+}
+
+TEST_F(GroundItemTest, AnEntryPastThePossessionLimitStaysOnTheGroundWhole)
+{
+    const struct
+    {
+        const char* name;
+        std::int16_t stonesHeld; // in the warehouse
+        std::uint32_t asked;
+        eItemGetResult result;
+        std::vector<ItemContent> left;
+    } cases[] = {
+        {"ten to none held, five more stay", 0, ITEM_GET_ALL, eItemGetResult::Done, {{STONE, 5}}},
+        // Ten stay; the five taken leave the first entry that holds five.
+        {"ten to three held stay, five taken", 3, ITEM_GET_ALL, eItemGetResult::Done, {{STONE, 5}, {STONE, 5}}},
+        {"the asked stone at the limit", 12, STONE, eItemGetResult::Refused, {{STONE, 10}, {STONE, 5}, {POTION, 3}}},
+    };
+    ASSERT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::Done);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Contents({{STONE, 10}, {STONE, 5}, {POTION, 3}});
+        Held(picker, inventory::WAREHOUSE_FIRST, STONE, c.stonesHeld);
+        Posts sent;
+        EXPECT_EQ(picker->ItemPick().ItemGet(c.asked, sent), c.result);
+        EXPECT_EQ(Left(), c.left);
+        // The database refuses the take: the bag and the ground as they were.
+        if (c.result == eItemGetResult::Done)
+            EXPECT_TRUE(picker->ItemPick().Got(*sent.Last<SQL_GAME_PROCESS_ITEM_GET>(), 1).fault);
+    }
+}
+
+TEST_F(GroundItemTest, AHandOverPastTheReceiversPossessionOrWeightLimitIsRefused)
+{
+    ASSERT_FLOAT_EQ(other->Combat().Status().Attribute(ATTR_CARRY_LIMIT), 500.0f);
+    parties.FindParty(500)->SetItemRule(5);
+    ASSERT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::Done);
+    const struct
+    {
+        const char* name;
+        std::int16_t anvils, stonesInBag, stonesInWarehouse;
+        eItemGiveResult result;
+    } cases[] = {
+        {"nine stones to four held", 0, 0, 4, eItemGiveResult::OverLimit},
+        {"nine stones to three held: twelve", 0, 0, 3, eItemGiveResult::Done},
+        {"360 onto 140 reaches 500", 1, 1, 0, eItemGiveResult::Overweight},
+        {"360 onto 100 stays below", 1, 0, 0, eItemGiveResult::Done},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Contents({{STONE, 9}});
+        Held(other, 34, ANVIL, c.anvils);
+        Held(other, 35, STONE, c.stonesInBag);
+        Held(other, inventory::WAREHOUSE_FIRST, STONE, c.stonesInWarehouse);
+        Posts sent;
+        EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(8, STONE, sent), c.result);
+        EXPECT_EQ(sent.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>().has_value(), c.result == eItemGiveResult::Done);
+        if (c.result == eItemGiveResult::Done)
+            EXPECT_TRUE(other->ItemPick().Received(*sent.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>(), 1).fault);
+        EXPECT_EQ(Left(), (std::vector<ItemContent>{{STONE, 9}}));
+    }
 }
