@@ -118,7 +118,7 @@ public:
         PerSocketContext* connection;
         SOCKET socket;
     };
-    // Hands the front of `output` (at most `budget` bytes, at least one frame) to the connection's waiting output,
+    // Hands the front of `output` (at most `budget` bytes, at least one segment) to the connection's waiting output,
     // behind the write in flight, moving its segments, not its bytes; past the output limit the connection is
     // closed, logged, and false returned.
     bool QueueOutput(PerSocketContext* connection, cFrameOutput& output, std::size_t budget);
