@@ -79,11 +79,25 @@ cByteQueue& cByteQueue::operator=(cByteQueue&& other) noexcept
     return *this;
 }
 
-cByteQueue::Chunk* cByteQueue::NewChunk(std::size_t atLeast)
+cByteQueue::Chunk* cByteQueue::TakeChunk(std::size_t atLeast)
 {
     Chunk* chunk = atLeast <= kChunkSize ? Store().Take() : AllocateChunk(atLeast);
     chunk->next = nullptr;
     chunk->begin = chunk->end = 0;
+    return chunk;
+}
+
+void cByteQueue::GiveChunk(Chunk* chunk)
+{
+    if (chunk->capacity == kChunkSize)
+        Store().Give(chunk);
+    else
+        FreeChunk(chunk);
+}
+
+cByteQueue::Chunk* cByteQueue::NewChunk(std::size_t atLeast)
+{
+    Chunk* chunk = TakeChunk(atLeast);
     (mLast ? mLast->next : mFirst) = chunk;
     mLast = chunk;
     return chunk;
@@ -95,10 +109,7 @@ void cByteQueue::PopFront()
     mFirst = first->next;
     if (!mFirst)
         mLast = nullptr;
-    if (first->capacity == kChunkSize)
-        Store().Give(first);
-    else
-        FreeChunk(first);
+    GiveChunk(first);
 }
 
 char* cByteQueue::Reserve(std::size_t length)

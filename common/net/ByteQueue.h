@@ -45,6 +45,10 @@ public:
         std::size_t end;   // one past the last byte queued
         char* Bytes() { return reinterpret_cast<char*>(this + 1); }
     };
+    // A chunk of at least `atLeast` bytes, empty; the standard size comes from the shared store.
+    static Chunk* TakeChunk(std::size_t atLeast);
+    // Back to the store (the standard size) or the allocator.
+    static void GiveChunk(Chunk* chunk);
 
 private:
     Chunk* NewChunk(std::size_t atLeast);

@@ -1,6 +1,10 @@
 #include "common/net/IocpServer.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +46,7 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
     asio::ip::tcp::socket{mPort.Context()};
     ReserveSocketStates();
     mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), [this] { WorkerThread(); });
-    mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, mRecvBlockSize, mSendBlockSize);
+    mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, mRecvBlockSize);
     // Closed connections keep their records until the next pass releases them: room for one limit's worth.
     mSocketContextPool->SetMaxRecords(2 * mMaxConnections);
     mSocketContextPool->SetMaxFreeRecords(mKeptFreeRecords);
@@ -402,11 +406,11 @@ void cIocpServer::CloseOverLimit(PerSocketContext* connection)
             std::to_string(mMaxUnsent) + " bytes of output waiting; the connection is closed.");
 }
 
-bool cIocpServer::QueueOutput(PerSocketContext* connection, const char* bytes, std::uint32_t length)
+bool cIocpServer::QueueOutput(PerSocketContext* connection, cFrameOutput& output, std::size_t budget)
 {
-    // Only the waiting bytes' lock: a write or read in flight on the socket does not hold the caller up. The write
-    // posted after this finds the bytes, or the write in flight takes them when it ends.
-    const bool queued = AppendUnsent(connection, bytes, length);
+    // Only the waiting output's lock: a write or read in flight on the socket does not hold the caller up. The
+    // write posted after this finds the output, or the write in flight takes it when it ends.
+    const bool queued = connection->unsent.Splice(output, budget, mMaxUnsent);
     if (!queued)
         CloseOverLimit(connection);
     return queued;
@@ -445,9 +449,88 @@ void cIocpServer::WriteQueued(PerSocketContext* connection, SOCKET socket)
     // A released or reused record, or a write already in flight (whose end takes the waiting bytes), is left.
     if (connection->socket != socket || connection->sending || connection->unsent.Empty())
         return;
-    connection->sending = mIoContextPool->AllocIoContext(socket, IO_REQUEST_SEND);
-    FillFromUnsent(connection, connection->sending);
-    WriteSending(connection, send);
+    const int error = WriteGathered(connection);
+    send.unlock();
+    if (error)
+        WriteFailed(connection, mIoContextPool->AllocIoContext(socket, IO_REQUEST_SEND), error);
+}
+
+int cIocpServer::WriteGathered(PerSocketContext* connection)
+{
+    // The segments leave the queue for the write, so that the pieces stay put while others queue more.
+    thread_local std::vector<cOutputSegment> writing;
+    thread_local std::vector<iovec> pieces;
+    connection->unsent.TakeAll(writing);
+    std::size_t first = 0; // the first segment not wholly written
+    while (first < writing.size())
+    {
+        pieces.clear();
+        std::size_t last = first;
+        for (; last < writing.size() && pieces.size() + 2 <= IOV_MAX; ++last)
+            writing[last].Pieces(pieces);
+        msghdr message{};
+        message.msg_iov = pieces.data();
+        message.msg_iovlen = pieces.size();
+        const ssize_t written = ::sendmsg(connection->stream->native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        {
+            const int error = errno;
+            writing.clear();
+            connection->unsent.Clear();
+            return error;
+        }
+        for (std::size_t left = written < 0 ? 0 : static_cast<std::size_t>(written); first < last; ++first)
+        {
+            left -= writing[first].Skip(left);
+            if (writing[first].Size() != 0)
+                break;
+        }
+        if (first < last)
+        {
+            // The socket is full: the rest waits, ahead of what came meanwhile, until it takes more.
+            connection->unsent.PutBack(writing, first);
+            PerIoContext* context = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
+            connection->sending = context;
+            connection->stream->async_wait(
+                asio::socket_base::wait_write,
+                [this, connection, context, hold = cRecordHold(connection)](const asio::error_code& error) {
+                    WriteReady(connection, context, error);
+                });
+            return 0;
+        }
+    }
+    writing.clear();
+    return 0;
+}
+
+void cIocpServer::WriteReady(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error)
+{
+    int failed = error.value();
+    {
+        std::lock_guard send(connection->sendLock);
+        const bool current = connection->socket == context->socket && connection->sending == context;
+        if (current)
+        {
+            connection->sending = nullptr;
+            if (error)
+                connection->unsent.Clear();
+            else
+                failed = WriteGathered(connection);
+        }
+        else if (!error)
+            failed = ECANCELED; // a released record's wait: only its context goes back
+    }
+    if (failed)
+        WriteFailed(connection, context, failed);
+    else
+        mIoContextPool->ReleaseIoContext(context);
+}
+
+void cIocpServer::WriteFailed(PerSocketContext* connection, PerIoContext* context, int error)
+{
+    if (connection->socket == context->socket)
+        SendFailed(connection, error);
+    Dispatch(connection, context, false, 0);
 }
 
 void cIocpServer::WriteSending(PerSocketContext* connection, std::unique_lock<std::mutex>& send)

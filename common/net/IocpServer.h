@@ -102,13 +102,9 @@ public:
     // Bytes a connection may have waiting behind its send in flight (twice the record block by default); a
     // connection whose peer does not read past it is ended (EndStream), with a log line.
     void SetMaxUnsent(std::uint32_t bytes) { mMaxUnsent = bytes; }
-    // Bytes of each connection's receive block (the owner's record, then buffered frames) and send block (pending
-    // output); set before Initialize. By default the record block size and twice that.
-    void SetBlockSizes(std::uint32_t recvBlock, std::uint32_t sendBlock)
-    {
-        mRecvBlockSize = recvBlock;
-        mSendBlockSize = sendBlock;
-    }
+    // Bytes of each connection's receive block (the owner's record, then buffered frames); set before Initialize.
+    // By default the record block size.
+    void SetRecvBlockSize(std::uint32_t recvBlock) { mRecvBlockSize = recvBlock; }
     // Where the server's operational lines go (standard error while none is set); set before Initialize.
     void SetLog(std::function<void(const std::string&)> log) { mLog = std::move(log); }
     cIoContextPool& IoContextPool() { return *mIoContextPool; }
@@ -122,11 +118,12 @@ public:
         PerSocketContext* connection;
         SOCKET socket;
     };
-    // Appends bytes to the connection's output, behind the write in flight; past the output limit the connection
-    // is closed, logged, and false returned.
-    bool QueueOutput(PerSocketContext* connection, const char* bytes, std::uint32_t length);
-    // The I/O threads write the queued output of these connections, one batch per thread; the caller makes no
-    // socket call.
+    // Hands the front of `output` (at most `budget` bytes, at least one segment) to the connection's waiting output,
+    // behind the write in flight, moving its segments, not its bytes; past the output limit the connection is
+    // closed, logged, and false returned.
+    bool QueueOutput(PerSocketContext* connection, cFrameOutput& output, std::size_t budget);
+    // The I/O threads write the queued output of these connections, one batch per thread, each connection's in one
+    // vectored write; the caller makes no socket call.
     void PostWrites(const std::vector<QueuedOutput>& writes);
 
     // Builds one frame numbered with the connection's next sendSeq and queues it; false when it cannot be queued.
@@ -182,7 +179,6 @@ protected:
     std::uint64_t mAdmissionMs = 0;
     std::uint32_t mMaxUnsent = 2 * kRecordBlockSize;
     std::uint32_t mRecvBlockSize = kRecordBlockSize;
-    std::uint32_t mSendBlockSize = 2 * kRecordBlockSize;
     sockaddr_in mListenAddr{};
     std::unique_ptr<cIoContextPool> mIoContextPool;
     std::unique_ptr<cSocketContextPool> mSocketContextPool;
@@ -246,6 +242,13 @@ private:
     // Under the send lock, with `sending` set: writes what the socket takes now, the rest overlapped.
     void WriteSending(PerSocketContext* connection, std::unique_lock<std::mutex>& send);
     void WriteQueued(PerSocketContext* connection, SOCKET socket);
+    // Under the send lock with no write in flight: everything waiting goes out in one gathered write; what the
+    // socket does not take waits for it to be writable (`sending` set meanwhile). The error of a failed write (its
+    // output dropped), else 0.
+    int WriteGathered(PerSocketContext* connection);
+    void WriteReady(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error);
+    // A failed write's report: the owner's SendFailed, then the close every failed send leads to.
+    void WriteFailed(PerSocketContext* connection, PerIoContext* context, int error);
     void WriteBatch(const std::vector<QueuedOutput>& batch);
     // False when the bytes would pass the output limit.
     bool AppendUnsent(PerSocketContext* connection, const char* bytes, std::uint32_t length);

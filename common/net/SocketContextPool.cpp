@@ -16,9 +16,8 @@ constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
 
 } // namespace
 
-cSocketContextPool::cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize,
-                                       std::uint32_t sendBlockSize)
-    : mLock(ownerLock), mBlockSize(blockSize), mSendBlockSize(sendBlockSize != 0 ? sendBlockSize : 2 * blockSize)
+cSocketContextPool::cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize)
+    : mLock(ownerLock), mBlockSize(blockSize)
 {
 }
 
@@ -35,12 +34,10 @@ PerSocketContext* cSocketContextPool::NewSocketContext()
     auto* context = new (std::nothrow) PerSocketContext{};
     if (!context)
         return nullptr;
-    // The blocks come when they are needed: the receive block at every allocation that finds none, the send
-    // block only for an owner that queues into it.
+    // The receive block comes at every allocation that finds none.
     context->socket = INVALID_SOCKET;
     context->holds.store(1, std::memory_order_relaxed); // the pool's own
     context->recvSize = mBlockSize;
-    context->sendSize = mSendBlockSize;
     if (mFreeIndexes.empty())
     {
         context->index = static_cast<std::uint32_t>(mRecords.size());
@@ -85,20 +82,7 @@ void cRecordHold::Drop(PerSocketContext* record)
 void cSocketContextPool::FreeSocketContext(PerSocketContext* context)
 {
     FreeBlock(context->recvBlock, context->recvSize);
-    FreeBlock(context->sendBlock, context->sendSize);
     cRecordHold::Drop(context);
-}
-
-char* cSocketContextPool::SendBlock(PerSocketContext* context)
-{
-    if (!context->sendBlock)
-        context->sendBlock = NewBlock(context->sendSize);
-    return context->sendBlock;
-}
-
-void cSocketContextPool::GiveBackSendBlock(PerSocketContext* context)
-{
-    FreeBlock(context->sendBlock, context->sendSize);
 }
 
 PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&& stream, const sockaddr_in& addr,
@@ -160,7 +144,6 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool de
     std::memset(context->recvBlock, 0, std::size_t{context->recvOffset} + context->recvLength);
     context->recvOffset = context->recvRead = context->recvLength = 0;
     context->key = 0;
-    FreeBlock(context->sendBlock, context->sendSize);
     context->sendLength = 0;
 
     UnlinkRecord(mBusyHead, context);

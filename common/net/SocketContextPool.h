@@ -43,9 +43,7 @@ struct PerSocketContext
     std::uint32_t recvRead;
     std::uint32_t recvLength;
     std::uint32_t key; // lookup key; 0 when none
-    char* sendBlock;   // pending-send block of sendSize bytes, made by cSocketContextPool::SendBlock when needed
-    std::uint32_t sendLength;
-    std::uint32_t sendSize;
+    std::uint32_t sendLength; // bytes of output the owner holds for its next flushes
     // Set by whoever changes what an owner's per-connection pass reads under its network lock (frames buffered, a
     // close asked for, the keep-alive deadline moved): the pass takes that lock only for records that have it set.
     std::atomic<bool> netEvent;
@@ -101,8 +99,8 @@ public:
     // Free records that keep their receive block for the next accept; the others give it back.
     static constexpr std::uint32_t KEPT_FREE_BLOCKS = 64;
 
-    // Each record's receive block has `blockSize` bytes, its send block `sendBlockSize` (0: twice the other).
-    cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize, std::uint32_t sendBlockSize = 0);
+    // Each record's receive block has `blockSize` bytes.
+    cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize);
     virtual ~cSocketContextPool();
     cSocketContextPool(const cSocketContextPool&) = delete;
     cSocketContextPool& operator=(const cSocketContextPool&) = delete;
@@ -121,13 +119,6 @@ public:
     PerSocketContext* GetBusyHead() const { return mBusyHead; }
     // Busy records whose peer has the address of `addr` (closing ones included); the caller holds the owner's lock.
     std::uint32_t OpenFrom(const sockaddr_in& addr) const;
-
-    // The record's pending-send block (`sendSize` bytes, zeroed), made at the first call and given back when the
-    // record is released; null when no memory can be had. The caller holds the owner's lock.
-    char* SendBlock(PerSocketContext* context);
-    // Gives the send block back while the record stays (an owner whose block stands empty); the caller holds the
-    // owner's lock.
-    void GiveBackSendBlock(PerSocketContext* context);
 
     // These take the owner's lock themselves.
     PerSocketContext* FindSocketContext(std::uint32_t key);
@@ -154,7 +145,6 @@ private:
 
     cCriticalSection* mLock;
     const std::uint32_t mBlockSize;
-    const std::uint32_t mSendBlockSize;
     PerSocketContext* mBusyHead = nullptr;
     PerSocketContext* mFreeHead = nullptr;
     // Keys of registered records; hashed, because member indexes arrive in ascending order.

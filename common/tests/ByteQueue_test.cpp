@@ -123,4 +123,57 @@ TEST(OutputQueue, RefusesWholeWhatWouldPassItsLimit)
     output.Clear();
     EXPECT_TRUE(output.Empty());
 }
+// A frame shared by many connections goes out with each one's own frame number, among frames of its own, in the
+// order they were queued; a flush hands over whole segments within its budget, and what a writer leaves unwritten
+// goes back before what was queued meanwhile.
+TEST(OutputQueue, SharedFramesKeepTheirOwnNumberAndTheirPlace)
+{
+    cSharedFrame* shared = cSharedFrame::Make(12);
+    WritePacketHeader(shared->Bytes(), 1, 6, 12, 0);
+    std::memcpy(shared->Bytes() + 8, "wxyz", 4);
+    const auto framed = [&](std::uint32_t seq) {
+        std::string frame(shared->Bytes(), 12);
+        std::memcpy(frame.data() + 4, &seq, sizeof(seq));
+        return frame;
+    };
+    cFrameOutput built;
+    std::memcpy(built.Reserve(3), "abc", 3);
+    built.AddShared(shared, 7);
+    std::memcpy(built.Reserve(2), "de", 2);
+    built.AddShared(shared, 9);
+    shared->Drop(); // the segments hold it now
+    const std::string expected = "abc" + framed(7) + "de" + framed(9);
+    ASSERT_EQ(built.Size(), expected.size());
+
+    cOutputQueue output;
+    EXPECT_FALSE(output.Splice(built, 15, 14)); // past the limit: nothing moves
+    EXPECT_EQ(built.Size(), expected.size());
+    ASSERT_TRUE(output.Splice(built, 15, 1000)); // "abc" and the first shared frame fill the budget
+    EXPECT_EQ(output.Size(), 15u);
+    EXPECT_EQ(built.Size(), expected.size() - 15);
+
+    // A writer takes everything, writes 5 bytes and puts the rest back; the second flush's output queues behind.
+    std::vector<cOutputSegment> writing;
+    output.TakeAll(writing);
+    EXPECT_TRUE(output.Empty());
+    std::size_t first = 0;
+    for (std::size_t left = 5; left != 0;)
+    {
+        left -= writing[first].Skip(left);
+        if (writing[first].Size() == 0)
+            ++first;
+    }
+    ASSERT_EQ(first, 1u); // into the first shared frame's header
+    ASSERT_TRUE(output.Splice(built, 1000, 1000));
+    output.PutBack(writing, first);
+    EXPECT_TRUE(writing.empty());
+    EXPECT_EQ(output.Size(), expected.size() - 5);
+
+    std::string out;
+    char piece[5];
+    for (std::size_t taken; (taken = output.Take(piece, sizeof(piece))) != 0;)
+        out.append(piece, taken);
+    EXPECT_EQ(out, expected.substr(5));
+    EXPECT_TRUE(output.Empty());
+}
 } // namespace

@@ -86,9 +86,7 @@ TEST_F(SocketContextPoolTest, ReusedRecordStartsClean)
     context->recvOffset = 16;
     context->recvLength = 10;
     std::memset(context->recvBlock, 0xAB, 26);
-    ASSERT_NE(mPool.SendBlock(context), nullptr);
     context->sendLength = 20;
-    std::memset(context->sendBlock, 0xCD, 20);
     Release(context);
 
     PerSocketContext* again = Take();
@@ -99,30 +97,20 @@ TEST_F(SocketContextPoolTest, ReusedRecordStartsClean)
     EXPECT_EQ(again->recvLength, 0u);
     for (std::uint32_t i = 0; i < again->recvSize; ++i)
         ASSERT_EQ(again->recvBlock[i], 0) << i;
-    EXPECT_EQ(again->sendBlock, nullptr); // given back with the connection
-    char* block = mPool.SendBlock(again);
-    ASSERT_NE(block, nullptr);
-    for (std::uint32_t i = 0; i < again->sendSize; ++i)
-        ASSERT_EQ(block[i], 0) << i;
+    EXPECT_EQ(again->sendLength, 0u);
     EXPECT_EQ(mPool.FindBySocket(firstIdentity), nullptr);
     EXPECT_EQ(mPool.FindBySocket(again->socket), again);
 }
 
-// A connection holds only its receive block until its owner queues output; released records beyond the few kept
+// A connection holds its receive block and no other; released records beyond the few kept
 // for reuse give their blocks back.
 TEST_F(SocketContextPoolTest, BlocksAreMadeWhenNeededAndGivenBackWhenFreed)
 {
     constexpr std::uint32_t kRecords = cSocketContextPool::KEPT_FREE_BLOCKS + 36;
     std::vector<PerSocketContext*> records;
     for (std::uint32_t i = 0; i < kRecords; ++i)
-    {
         records.push_back(Take());
-        EXPECT_EQ(records.back()->sendBlock, nullptr);
-    }
     EXPECT_EQ(mPool.GetBlockBytes(), std::size_t{kRecords} * kBlockSize);
-    ASSERT_NE(mPool.SendBlock(records[0]), nullptr);
-    EXPECT_EQ(mPool.SendBlock(records[0]), records[0]->sendBlock); // made once
-    EXPECT_EQ(mPool.GetBlockBytes(), std::size_t{kRecords} * kBlockSize + records[0]->sendSize);
 
     for (PerSocketContext* record : records)
         Release(record);

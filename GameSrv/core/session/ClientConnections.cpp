@@ -52,7 +52,7 @@ bool cSessionHost::AcceptComplete(PerSocketContext* connection)
             mSessions.resize(connection->index + 1);
             mCloseRequested.resize(connection->index + 1);
             mDeadlines.resize(connection->index + 1);
-            mOverflow.resize(connection->index + 1);
+            mPending.resize(connection->index + 1);
             mEmptyFlushes.resize(connection->index + 1);
         }
         if (!mSessions[connection->index])
@@ -63,7 +63,7 @@ bool cSessionHost::AcceptComplete(PerSocketContext* connection)
         connection->recvOffset = CLIENT_INFO_SIZE;
         connection->recvLength = 0;
     }
-    mOverflow[connection->index].Clear();
+    mPending[connection->index].Clear();
     mEmptyFlushes[connection->index] = 0;
     clientInfo& client = Session(connection);
     client = clientInfo{};
@@ -263,6 +263,7 @@ void cSessionHost::ReleaseConnection(PerSocketContext* connection)
 {
     cCSLock lock(mLock);
     cVerbose::TraceClose(mLock, connection);
+    mPending[connection->index].Trim(); // output never written gives its memory back with the record
     cCSLock net(mNetLock);
     mSocketContextPool->ReleaseSocketContext(connection);
 }
@@ -296,37 +297,27 @@ bool cSessionHost::QueueFrame(PerSocketContext* connection, std::uint8_t tos, co
     return true;
 }
 
-char* cSessionHost::ReserveFrame(PerSocketContext* connection, std::uint32_t length)
+bool cSessionHost::Admits(PerSocketContext* connection, std::uint32_t length)
 {
     if (connection->flags & SOCKET_FLAG_CLOSING)
-        return nullptr;
-    // Beyond the block, whole frames wait for the next flushes; only a client that reads slower than it is sent to
-    // reaches the bound.
-    cByteQueue& overflow = mOverflow[connection->index];
-    const bool overflowing = !overflow.Empty() || connection->sendLength + length > CLIENT_SEND_BLOCK;
-    if (overflowing && overflow.Size() + length > mMaxUnsent)
+        return false;
+    // Beyond one flush's worth, whole frames wait for the next flushes; only a client that reads slower than it is
+    // sent to reaches the bound.
+    if (connection->sendLength + length > CLIENT_SEND_BLOCK + mMaxUnsent)
     {
         WriteLog("WARNING - cGameProcess::PushSendBuffer:PendingSend(=%u) + Frame(=%u) over %u bytes:INETNUM(=%s).",
-                 connection->sendLength + static_cast<std::uint32_t>(overflow.Size()), length,
-                 CLIENT_SEND_BLOCK + mMaxUnsent, Inetnum(connection->addr).c_str());
+                 connection->sendLength, length, CLIENT_SEND_BLOCK + mMaxUnsent, Inetnum(connection->addr).c_str());
         // A client this far behind would only see silence until its record is released: it sees the end now.
         EndStream(connection);
-        return nullptr;
+        return false;
     }
-    // The block is made at the connection's first frame; without memory for it the connection cannot be served.
-    char* block = mSocketContextPool->SendBlock(connection);
-    if (!block)
-    {
-        WriteLog("WARNING - cGameProcess::PushSendBuffer:No pending-send block:INETNUM(=%s).",
-                 Inetnum(connection->addr).c_str());
-        CloseSocket(connection);
-        return nullptr;
-    }
-    if (overflowing)
-        return overflow.Reserve(length);
-    char* frame = block + connection->sendLength;
     connection->sendLength += length;
-    return frame;
+    return true;
+}
+
+char* cSessionHost::ReserveFrame(PerSocketContext* connection, std::uint32_t length)
+{
+    return Admits(connection, length) ? mPending[connection->index].Reserve(length) : nullptr;
 }
 
 void cSessionHost::SealFrame(PerSocketContext* connection, char* frame)
@@ -349,32 +340,28 @@ void cSessionHost::ScrambleFrame(char* frame)
         ScramblePayload(mScramble, row, tlen, frame);
 }
 
-std::uint16_t cSessionHost::SealBroadcast(const void* payload, std::uint32_t length)
+cSharedFrame* cSessionHost::SealBroadcast(const void* payload, std::uint32_t length)
 {
     if (length > mIoContextPool->GetBufferSize() - sizeof(PacketHeader))
-        return 0;
+        return nullptr;
     const auto tlen = static_cast<std::uint16_t>(sizeof(PacketHeader) + length);
-    mBroadcast.resize(tlen);
-    WritePacketHeader(mBroadcast.data(), 1, TOS_SERVER_MESSAGE, tlen, 0);
+    cSharedFrame* frame = cSharedFrame::Make(tlen);
+    WritePacketHeader(frame->Bytes(), 1, TOS_SERVER_MESSAGE, tlen, 0);
     if (length != 0)
-        std::memcpy(mBroadcast.data() + sizeof(PacketHeader), payload, length);
-    ScrambleFrame(mBroadcast.data());
-    return tlen;
+        std::memcpy(frame->Bytes() + sizeof(PacketHeader), payload, length);
+    ScrambleFrame(frame->Bytes());
+    return frame;
 }
 
-void cSessionHost::QueueBroadcast(PerSocketContext* connection, std::uint16_t tlen)
+void cSessionHost::QueueBroadcast(PerSocketContext* connection, cSharedFrame* frame)
 {
-    if (char* frame = ReserveFrame(connection, tlen))
-    {
-        std::memcpy(frame, mBroadcast.data(), tlen);
-        const std::uint32_t seq = ++connection->sendSeq;
-        std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
-    }
+    if (Admits(connection, frame->Length()))
+        mPending[connection->index].AddShared(frame, ++connection->sendSeq);
 }
 
-void cSessionHost::QueueBroadcastToEach(const char* handles, std::size_t count, std::uint16_t tlen)
+void cSessionHost::QueueBroadcastToEach(const char* handles, std::size_t count, cSharedFrame* frame)
 {
-    // Each recipient's record, then its pending block, lie apart in memory: they are asked for a few recipients
+    // Each recipient's record, then its pending output, lie apart in memory: they are asked for a few recipients
     // ahead, so that the misses overlap instead of coming one after another.
     constexpr std::size_t RECORD_AHEAD = 8, BLOCK_AHEAD = 4;
     const auto handleAt = [handles](std::size_t i) {
@@ -388,14 +375,11 @@ void cSessionHost::QueueBroadcastToEach(const char* handles, std::size_t count, 
             mSocketContextPool->PrefetchRecord(handleAt(i + RECORD_AHEAD));
         if (i + BLOCK_AHEAD < count)
             if (const PerSocketContext* later = mSocketContextPool->FindBySocket(handleAt(i + BLOCK_AHEAD)))
-            {
-                if (later->sendBlock)
-                    __builtin_prefetch(later->sendBlock + later->sendLength, 1);
-                __builtin_prefetch(&mOverflow[later->index]);
-            }
+                __builtin_prefetch(&mPending[later->index], 1);
         if (PerSocketContext* connection = ConnectionByHandle(handleAt(i)))
-            QueueBroadcast(connection, tlen);
+            QueueBroadcast(connection, frame);
     }
+    frame->Drop();
 }
 
 void cSessionHost::IoContextPresent()
@@ -403,43 +387,44 @@ void cSessionHost::IoContextPresent()
     cCSLock lock(mLock);
     if (!mSocketContextPool)
         return;
-    // The frame's output moves behind each socket here; the I/O threads write it, so the game thread makes no
-    // socket call.
+    // The frame's output changes hands here (its segment list, not its bytes); the I/O threads write it, so the
+    // game thread makes no socket call.
     mWrites.clear();
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
     {
         ApplyRequestedClose(connection);
         std::uint8_t& emptyFlushes = mEmptyFlushes[connection->index];
+        cFrameOutput& output = mPending[connection->index];
         if ((connection->flags & SOCKET_FLAG_ENDED) && connection->sendLength != 0)
         {
             // Nothing more is written to a connection that has ended.
-            std::memset(connection->sendBlock, 0, connection->sendLength);
+            output.Clear();
             connection->sendLength = 0;
-            mOverflow[connection->index].Clear();
         }
         if (connection->sendLength == 0)
         {
             EndWhenWritten(connection);
-            // An idle connection holds no send block (made again at its next frame). Only after a while: giving
-            // the pages back and taking them again each frame would cost more than the frame's work.
-            if (connection->sendBlock && ++emptyFlushes >= SEND_BLOCK_IDLE_FLUSHES)
-                mSocketContextPool->GiveBackSendBlock(connection);
+            // An idle connection's output lists give their memory back. Only after a while: giving it back and
+            // taking it again each frame would cost more than the frame's work.
+            if (emptyFlushes < SEND_BLOCK_IDLE_FLUSHES && ++emptyFlushes == SEND_BLOCK_IDLE_FLUSHES)
+            {
+                output.Trim();
+                connection->unsent.Trim();
+            }
             continue;
         }
         emptyFlushes = 0;
-        if (QueueOutput(connection, connection->sendBlock, connection->sendLength))
+        if (QueueOutput(connection, output, CLIENT_SEND_BLOCK))
             mWrites.push_back({connection, connection->socket});
-        std::memset(connection->sendBlock, 0, connection->sendLength);
-        connection->sendLength = 0;
-        RefillBlock(connection);
+        connection->sendLength = static_cast<std::uint32_t>(output.Size());
     }
     PostWrites(mWrites);
 }
 
-void cSessionHost::RefillBlock(PerSocketContext* connection)
+void cSessionHost::SeedKeyRows(std::uint32_t seed)
 {
-    connection->sendLength = static_cast<std::uint32_t>(
-        mOverflow[connection->index].Take(connection->sendBlock, CLIENT_SEND_BLOCK));
+    cCSLock lock(mLock);
+    mKeyRows.seed(seed);
 }
 
 void cSessionHost::EndWhenWritten(PerSocketContext* connection)

@@ -1,5 +1,5 @@
-// The send functions: every message to a client is built in a send context and queued on its connection's
-// pending-send block (PushSendBuffer), which the game thread flushes once a frame.
+// The send functions: every message to a client is queued on its connection's pending output (a message to many
+// built once and referenced by each), which the game thread flushes once a frame.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -122,8 +122,8 @@ void cSessionHost::SendDataToEach(std::span<const SOCKET> handles, const void* p
     if (handles.empty())
         return;
     cCSLock lock(mLock);
-    if (const std::uint16_t tlen = SealBroadcast(payload, length))
-        QueueBroadcastToEach(reinterpret_cast<const char*>(handles.data()), handles.size(), tlen);
+    if (cSharedFrame* frame = SealBroadcast(payload, length))
+        QueueBroadcastToEach(reinterpret_cast<const char*>(handles.data()), handles.size(), frame);
 }
 
 bool cSessionHost::SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port)
@@ -162,8 +162,8 @@ void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payloa
     if (count == 0)
         return;
     cCSLock lock(mLock);
-    if (const std::uint16_t tlen = SealBroadcast(payload, length))
-        QueueBroadcastToEach(list->buffer, count, tlen);
+    if (cSharedFrame* frame = SealBroadcast(payload, length))
+        QueueBroadcastToEach(list->buffer, count, frame);
 }
 
 namespace

@@ -15,8 +15,8 @@
 #include "GameSrv/core/session/PayloadScramble.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/services/SessionSends.h"
-#include "common/net/ByteQueue.h"
 #include "common/net/IocpServer.h"
+#include "common/net/OutputQueue.h"
 
 class cBaseObject;
 struct ChannelTableEntry;
@@ -25,16 +25,17 @@ struct ChannelTableEntry;
 std::string Inetnum(const sockaddr_in& addr);
 
 
-// Block sizes of a client connection: received frames behind the session, and whole scrambled frames waiting for
-// the flush.
+// The receive block of a client connection: the session, then received frames behind it.
 inline constexpr std::uint32_t CLIENT_RECV_BLOCK = 16384;
 inline constexpr std::uint32_t CLIENT_FRAME_ROOM = CLIENT_RECV_BLOCK - CLIENT_INFO_SIZE;
+// Whole scrambled frames handed to a connection's writer at one flush; more waits for the next flushes.
 inline constexpr std::uint32_t CLIENT_SEND_BLOCK = 32768;
-// Output a client may have waiting behind its send block before it counts as not reading. A client entering a
+// Output a client may have waiting beyond one flush's worth before it counts as not reading. A client entering a
 // crowd is sent every player in sight at once (about 400 bytes each), so the bound holds a channel's whole
 // admission (5,000 connections) at one spot; a client that stops reading is still closed, only later.
 inline constexpr std::uint32_t CLIENT_MAX_UNSENT = 2u << 20;
-// Flushes in a row that find a connection's send block empty before the block is given back (about a second).
+// Flushes in a row that find a connection's output empty before its output lists give their memory back (about a
+// second).
 inline constexpr std::uint8_t SEND_BLOCK_IDLE_FLUSHES = 64;
 
 // The log writer is a base so that the host's own code writes its lines unqualified.
@@ -43,7 +44,7 @@ class cSessionHost : public cIocpServer, public cServerLog, public cSessionSends
 public:
     cSessionHost()
     {
-        SetBlockSizes(CLIENT_RECV_BLOCK, CLIENT_SEND_BLOCK);
+        SetRecvBlockSize(CLIENT_RECV_BLOCK);
         SetMaxUnsent(CLIENT_MAX_UNSENT);
     }
     cSessionHost& Sessions() { return *this; }
@@ -67,9 +68,11 @@ public:
     // the payload is longer than a frame may be. The caller holds the game lock (once for all its recipients).
     bool QueueFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload, std::uint32_t length)
         NYRA_REQUIRES(mLock);
-    // The frame's flush: closes what the I/O threads found broken and hands each connection's pending sends to
-    // its socket.
+    // The frame's flush: closes what the I/O threads found broken and hands each connection's pending output to
+    // its writer.
     void IoContextPresent();
+    // Key rows are drawn from a generator seeded at random; a test seeds it to know them.
+    void SeedKeyRows(std::uint32_t seed);
     PerIoContext* AllocIoContext(std::uint32_t requestType);
     // The overflow dump of the I/O-context pool (IoContextDump.cpp), installed at start. It runs on whichever
     // thread gave the context back, which may hold the network lock (taking the game lock then would invert the
@@ -130,22 +133,23 @@ private:
     // False when the pool refused the context (it wrote its overflow dump and kept the record).
     bool ReturnIoContext(PerIoContext* context);
     bool BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
-    // Room for one frame of `length` bytes at the end of the connection's pending output (the block, or the store
-    // beyond it); null when the connection is closing or was just closed for passing the output limit.
+    // Whether one more frame of `length` bytes may join the connection's pending output: not when the connection is
+    // closing or was just closed for passing the output limit.
+    bool Admits(PerSocketContext* connection, std::uint32_t length) NYRA_REQUIRES(mLock);
+    // Room for one frame of `length` bytes at the end of the connection's pending output; null when not admitted.
     char* ReserveFrame(PerSocketContext* connection, std::uint32_t length) NYRA_REQUIRES(mLock);
     // Key row, number and scrambling of a queued frame, in place.
     void SealFrame(PerSocketContext* connection, char* frame) NYRA_REQUIRES(mLock);
     // The key row and scrambling alone: what every copy of a broadcast shares.
     void ScrambleFrame(char* frame) NYRA_REQUIRES(mLock);
-    // A broadcast's frame built and scrambled once into `mBroadcast`; its length, 0 when the payload is longer than
-    // a frame may be.
-    std::uint16_t SealBroadcast(const void* payload, std::uint32_t length) NYRA_REQUIRES(mLock);
-    // A copy of the sealed broadcast at the end of the connection's output, numbered for it.
-    void QueueBroadcast(PerSocketContext* connection, std::uint16_t tlen) NYRA_REQUIRES(mLock);
-    // A copy for each live, member-keyed connection among `count` handles stored one after another (unaligned).
-    void QueueBroadcastToEach(const char* handles, std::size_t count, std::uint16_t tlen) NYRA_REQUIRES(mLock);
-    // The flushed block takes the next bytes that waited beyond it.
-    void RefillBlock(PerSocketContext* connection) NYRA_REQUIRES(mLock);
+    // A broadcast's frame built and scrambled once, held by the caller; null when the payload is longer than a frame
+    // may be.
+    cSharedFrame* SealBroadcast(const void* payload, std::uint32_t length) NYRA_REQUIRES(mLock);
+    // A reference to the sealed broadcast at the end of the connection's output, numbered for it.
+    void QueueBroadcast(PerSocketContext* connection, cSharedFrame* frame) NYRA_REQUIRES(mLock);
+    // A reference for each live, member-keyed connection among `count` handles stored one after another
+    // (unaligned); the caller's hold of `frame` ends here.
+    void QueueBroadcastToEach(const char* handles, std::size_t count, cSharedFrame* frame) NYRA_REQUIRES(mLock);
     // The flush's step for a closed connection with nothing pending: once what was written before the close has
     // gone out, the peer sees the end (the record stays until its save releases it).
     void EndWhenWritten(PerSocketContext* connection) NYRA_REQUIRES(mLock);
@@ -163,10 +167,9 @@ private:
     // Keep-alive deadlines as the pass last saw them (TickMs); written under the game lock, which the analysis
     // cannot tie to the pass's.
     std::vector<std::uint64_t> mDeadlines;
-    // Whole frames beyond the pending-send block, in order, for the next flushes.
-    std::vector<cByteQueue> mOverflow NYRA_GUARDED_BY(mLock);
+    // Whole frames for the next flushes, in order (the count is the record's sendLength).
+    std::vector<cFrameOutput> mPending NYRA_GUARDED_BY(mLock);
     std::vector<std::uint8_t> mEmptyFlushes NYRA_GUARDED_BY(mLock); // flushes in a row with nothing to send
     std::vector<QueuedOutput> mWrites NYRA_GUARDED_BY(mLock); // the flush's batch for the I/O threads
     std::minstd_rand mKeyRows NYRA_GUARDED_BY(mLock){std::random_device{}()}; // key row of each frame sent
-    std::vector<char> mBroadcast NYRA_GUARDED_BY(mLock); // the frame being sent to many connections
 };

@@ -167,13 +167,13 @@ TEST_F(ClientSends, MessageGivenBackLeavesNoGapAndAnAbsentMemberGetsNothing)
 
 TEST_F(ClientSends, FramesBeyondThePendingBlockWaitForTheNextFlushInOrder)
 {
-    // 16,384 + (8 + second) + 10 (an acknowledgement) bytes queued before the next flush: what does not fit the
-    // block waits behind it, and the client still gets every frame, in order.
+    // 16,384 + (8 + second) + 10 (an acknowledgement) bytes queued before the next flush: what does not fit one
+    // flush's worth waits behind it, and the client still gets every frame, in order.
     struct Case
     {
         std::uint32_t second;
-        std::uint32_t pending; // in the block once queued
-    } cases[] = {{16366, CLIENT_SEND_BLOCK}, {16367, 16384 + 8 + 16367}};
+        std::uint32_t pending; // once queued
+    } cases[] = {{16366, CLIENT_SEND_BLOCK}, {16367, CLIENT_SEND_BLOCK + 1}};
     for (const Case& c : cases)
     {
         auto client = Connect();
@@ -445,8 +445,8 @@ TEST_F(ClientSends, FramesOfManyFlushesArriveInOrder)
     EXPECT_FALSE(IsClosing(mConnection));
 }
 
-// An idle connection holds its receive block and nothing else: no receive buffer waits on it, and a flush that
-// finds its send block empty gives the block back (made again by its next frame).
+// An idle connection holds its receive block and nothing else: no receive buffer waits on it, and its output lives
+// in chunks of the shared store only until it is written.
 TEST_F(ClientSends, AnIdleConnectionHoldsOnlyItsReceiveBlock)
 {
     std::vector<std::unique_ptr<cWorldClient>> clients;
@@ -464,7 +464,7 @@ TEST_F(ClientSends, AnIdleConnectionHoldsOnlyItsReceiveBlock)
     {
         cCSLock lock(mGame->Lock());
         mGame->Sessions().SendAck(mConnection, NM_CHAT, 2);
-        EXPECT_EQ(mGame->SocketContextPool().GetBlockBytes(), connections * CLIENT_RECV_BLOCK + CLIENT_SEND_BLOCK);
+        EXPECT_EQ(mConnection->sendLength, 10u);
     }
     EXPECT_TRUE(mClient->ReadMessage(NM_CHAT, 2).has_value()) << mClient->LastError();
     EXPECT_TRUE(WaitUntil(idle));
