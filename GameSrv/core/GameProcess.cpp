@@ -163,7 +163,11 @@ bool cGameProcess::CreateParts()
            LoadTable(mAutoMessageScript, &cAutoMessageScript::Load, "cAutoMessageScript::Load") &&
            Make(mPlayerPort, NOTHING_TO_START) &&
            Make(mGridManager, [&](cGridManager& grid) { return grid.Init(GRID_SIGHT[kind], kind); }) &&
-           Make(mObjectManager, [&](cObjectManager& objects) { return objects.Init(kind); }) &&
+           Make(mObjectManager,
+                [&](cObjectManager& objects) {
+                    objects.SetDecisionWorkers(mSettings.monsterDeciders);
+                    return objects.Init(kind);
+                }) &&
            Make(mSkillManager, [](cSkillManager& skills) { return skills.Init(); }) &&
            Make(mAIManager, [&](cAIManager& ai) { return ai.Init(kind); }) &&
            Make(mDrop, [](cDrop& drop) { return drop.Init(); }) &&
