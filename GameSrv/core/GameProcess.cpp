@@ -3,7 +3,9 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 
 #include "GameSrv/core/billing/BillingClient.h"
 #include "GameSrv/services/pools/CooltimePool.h"
@@ -42,7 +44,9 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/PVPManager.h"
+#include "GameSrv/world/monster/MonsterClock.h"
 #include "common/FileSystem.h"
+#include "common/Processors.h"
 #include "common/Timer.h"
 
 namespace
@@ -165,7 +169,11 @@ bool cGameProcess::CreateParts()
            Make(mGridManager, [&](cGridManager& grid) { return grid.Init(GRID_SIGHT[kind], kind); }) &&
            Make(mObjectManager,
                 [&](cObjectManager& objects) {
-                    objects.SetDecisionWorkers(mSettings.monsterDeciders);
+                    SetMonsterSeed((std::uint64_t{std::random_device{}()} << 32) | std::random_device{}());
+                    // By default every processor the game thread may use but one, left to the I/O threads.
+                    objects.SetDecisionWorkers(mSettings.monsterDeciders != 0
+                                                   ? mSettings.monsterDeciders
+                                                   : std::max(UsableProcessors(), 2u) - 1);
                     return objects.Init(kind);
                 }) &&
            Make(mSkillManager, [](cSkillManager& skills) { return skills.Init(); }) &&

@@ -1,6 +1,5 @@
 #include "GameSrv/core/process/WorldParts.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "GameSrv/core/billing/BillConnector.h"
@@ -16,7 +15,6 @@
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
-#include "common/Processors.h"
 #include "common/app/ProgramParts.h"
 
 namespace
@@ -112,10 +110,7 @@ public:
                     auto game = std::make_unique<cGameProcess>(static_cast<std::uint32_t>(server.mServerNo),
                                                                static_cast<std::uint32_t>(server.mChannelNo),
                                                                server.mFirewall.c_str());
-                    game->Configure({server.mOperatorAllow, server.mPvPClockRate,
-                                     server.mMonsterDeciders != 0
-                                         ? server.mMonsterDeciders
-                                         : std::max(UsableProcessors(), CLIENT_THREADS + 1) - CLIENT_THREADS});
+                    game->Configure({server.mOperatorAllow, server.mPvPClockRate, server.mMonsterDeciders});
                     game->SetMaxConnections(server.mMaxConnections);
                     game->SetMaxPerAddress(server.mMaxPerAddress);
                     game->SetAdmissionWindow(kAdmissionMs);

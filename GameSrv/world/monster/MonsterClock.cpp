@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <random>
 #include <utility>
 
 #include "GameSrv/services/WorldServices.h"
@@ -15,11 +14,8 @@ std::function<int()> gRandom;
 
 thread_local cMonsterRandom* tStream = nullptr;
 
-std::atomic<std::uint64_t>& ServerSeed()
-{
-    static std::atomic<std::uint64_t> seed{(std::uint64_t{std::random_device{}()} << 32) | std::random_device{}()};
-    return seed;
-}
+// Fixed until the server draws its own at start, as the C library's generator is until it is seeded.
+std::atomic<std::uint64_t> gServerSeed{1};
 
 constexpr std::uint64_t GOLDEN_GAMMA = 0x9E3779B97F4A7C15ull;
 
@@ -34,7 +30,7 @@ std::uint64_t Mix(std::uint64_t value)
 
 void cMonsterRandom::Seed(std::uint32_t monsterId)
 {
-    mState = Mix(ServerSeed().load(std::memory_order_relaxed) ^ Mix(monsterId + GOLDEN_GAMMA));
+    mState = Mix(gServerSeed.load(std::memory_order_relaxed) ^ Mix(monsterId + GOLDEN_GAMMA));
 }
 
 int cMonsterRandom::Next()
@@ -79,5 +75,5 @@ std::function<int()> SetMonsterRandom(std::function<int()> random)
 
 void SetMonsterSeed(std::uint64_t seed)
 {
-    ServerSeed().store(seed, std::memory_order_relaxed);
+    gServerSeed.store(seed, std::memory_order_relaxed);
 }

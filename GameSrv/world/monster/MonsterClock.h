@@ -37,5 +37,6 @@ int MonsterRand();
 // An empty function restores the default; each answers the one it replaced.
 std::function<std::uint64_t()> SetMonsterClock(std::function<std::uint64_t()> clock);
 std::function<int()> SetMonsterRandom(std::function<int()> random);
-// The server's seed of the monsters' streams (drawn at start); a replay fixes it. Streams seeded later use it.
+// The server's seed of the monsters' streams (1 until the game process draws one at its start); streams seeded
+// later use it.
 void SetMonsterSeed(std::uint64_t seed);
