@@ -3,7 +3,9 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 
 #include "GameSrv/core/billing/BillingClient.h"
 #include "GameSrv/services/pools/CooltimePool.h"
@@ -42,7 +44,9 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/PVPManager.h"
+#include "GameSrv/world/monster/MonsterClock.h"
 #include "common/FileSystem.h"
+#include "common/Processors.h"
 #include "common/Timer.h"
 
 namespace
@@ -163,7 +167,15 @@ bool cGameProcess::CreateParts()
            LoadTable(mAutoMessageScript, &cAutoMessageScript::Load, "cAutoMessageScript::Load") &&
            Make(mPlayerPort, NOTHING_TO_START) &&
            Make(mGridManager, [&](cGridManager& grid) { return grid.Init(GRID_SIGHT[kind], kind); }) &&
-           Make(mObjectManager, [&](cObjectManager& objects) { return objects.Init(kind); }) &&
+           Make(mObjectManager,
+                [&](cObjectManager& objects) {
+                    SetMonsterSeed((std::uint64_t{std::random_device{}()} << 32) | std::random_device{}());
+                    // By default every processor the game thread may use but one, left to the I/O threads.
+                    objects.SetDecisionWorkers(mSettings.monsterDeciders != 0
+                                                   ? mSettings.monsterDeciders
+                                                   : std::max(UsableProcessors(), 2u) - 1);
+                    return objects.Init(kind);
+                }) &&
            Make(mSkillManager, [](cSkillManager& skills) { return skills.Init(); }) &&
            Make(mAIManager, [&](cAIManager& ai) { return ai.Init(kind); }) &&
            Make(mDrop, [](cDrop& drop) { return drop.Init(); }) &&

@@ -185,6 +185,7 @@ public:
     {
         cPeerNetworks operatorAllow = LoopbackOnly(); // who may send console requests ("OPERATOR_ALLOW:")
         std::uint32_t pvpClockRate = 1;               // how many times faster the PvP event runs ("PVP_CLOCK_RATE:")
+        std::uint32_t monsterDeciders = 0; // the monsters' decision threads ("MONSTER_DECIDERS:"); 0: by processors
     };
     void Configure(Settings settings) { mSettings = std::move(settings); }
     const cPeerNetworks& GetOperatorAllow() const { return mSettings.operatorAllow; }

@@ -1,5 +1,8 @@
 // The object manager's frame: dead monsters, every object's update, then the removals asked for during the frame.
+#include <algorithm>
+
 #include "GameSrv/services/WorldServices.h"
+#include "GameSrv/world/DecisionPool.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
@@ -12,6 +15,16 @@
 
 namespace
 {
+// The pass's decisions hold while it runs, and no longer.
+class cOpenPass
+{
+public:
+    explicit cOpenPass(std::uint64_t pass) { cMonsterTargets::OpenPass(pass); }
+    ~cOpenPass() { cMonsterTargets::OpenPass(0); }
+    cOpenPass(const cOpenPass&) = delete;
+    cOpenPass& operator=(const cOpenPass&) = delete;
+};
+
 // Updates every object of a map, taking the next entry before the current one is handled.
 template <class Kind>
 void UpdateEach(cObjectManager::tObjectMap<Kind>& map, std::uint32_t elapsed, std::uint32_t clock)
@@ -120,13 +133,36 @@ void cObjectManager::UpdateDeathMonsters(std::uint32_t, std::uint32_t)
     }
 }
 
-// Each monster's frame answers the event of the action that ran; the transition table picks the next action. An
-// update may register monsters (a boss's summons) and so rehash the map: the step walks the monsters it began with.
-// Once an update has removed one (a summon that could not be placed), the rest are looked up again by id.
+// Set before the frames start.
+void cObjectManager::SetDecisionWorkers(std::uint32_t workers)
+{
+    mDeciders = std::make_unique<cDecisionPool>(std::max<std::uint32_t>(workers, 1));
+}
+
+std::uint32_t cObjectManager::GetDecisionWorkers() const
+{
+    return mDeciders != nullptr ? mDeciders->GetWorkers() : 1;
+}
+
+// The monsters first decide, all at once on the decision workers, over the world as the pass found it: nothing
+// is written until every decision is made. Then each monster's frame, in the pass's order, applies its decision
+// and answers the event of the action that ran; the transition table picks the next action. An update may
+// register monsters (a boss's summons) and so rehash the map: the step walks the monsters it began with. Once an
+// update has removed one (a summon that could not be placed), the rest are looked up again by id.
 void cObjectManager::UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock)
 {
     mMonsterPass.assign(mMonsterMap.begin(), mMonsterMap.end());
     const std::uint64_t removals = mMonsterRemovals;
+    const cOpenPass pass(++mMonsterPassCount);
+    auto decide = [this](std::size_t index) {
+        if (cMonster* monster = mMonsterPass[index].second)
+            monster->Targets().Decide(mMonsterPassCount);
+    };
+    if (mDeciders != nullptr)
+        mDeciders->Run(mMonsterPass.size(), decide);
+    else
+        for (std::size_t index = 0; index < mMonsterPass.size(); ++index)
+            decide(index);
     for (auto [id, monster] : mMonsterPass)
     {
         if (mMonsterRemovals != removals)
@@ -141,6 +177,7 @@ void cObjectManager::UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock)
             cServerLog::WriteLog("cObjectManager::Process mpMonsterMap pMonster == NULL");
             continue;
         }
+        const cMonsterDraws draws(monster->Random());
         const cAction* action = monster->GetCurrentAction();
         const std::uint32_t actionType = action != nullptr ? action->GetType() : 0;
         ProcessMonsterAI(monster, actionType, monster->Update(elapsed, clock));

@@ -69,6 +69,7 @@ public:
     std::uint32_t mMaxConnections = 5'000;           // MAX_CONNECTIONS: open client connections at once
     std::uint32_t mMaxPerAddress = DEFAULT_MAX_PER_ADDRESS; // MAX_PER_ADDRESS: open ones from one address
     std::uint32_t mPvPClockRate = 1;                         // PVP_CLOCK_RATE: the PvP event's speed-up
+    std::uint32_t mMonsterDeciders = 0;                      // MONSTER_DECIDERS: 0 by the processors
 
 protected:
     void StopParts() override;

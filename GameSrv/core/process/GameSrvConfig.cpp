@@ -52,13 +52,13 @@ void Store(GameSrvConfig& config, std::size_t index, const std::vector<std::stri
     }
 }
 
-// Digits only, 1 to PVP_CLOCK_RATE_MAX.
-bool ParseClockRate(const std::string& text, std::uint32_t& rate)
+// Digits only, 1 to maximum (at most three digits).
+bool ParseSmallNumber(const std::string& text, std::uint32_t maximum, std::uint32_t& value)
 {
     if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    rate = static_cast<std::uint32_t>(std::stoul(text));
-    return rate >= 1 && rate <= PVP_CLOCK_RATE_MAX;
+    value = static_cast<std::uint32_t>(std::stoul(text));
+    return value >= 1 && value <= maximum;
 }
 
 constexpr const char* PEER_NETWORKS_KEY = "PEER_NETWORKS:";
@@ -96,12 +96,21 @@ eConfigResult ReadNetworkLines(std::istream& file, std::string line, GameSrvConf
         if (ConfigKeyIs(tokens[0], PVP_CLOCK_RATE_KEY))
         {
             std::uint32_t rate = 0;
-            if (tokens.size() != 2 || !ParseClockRate(tokens[1], rate))
+            if (tokens.size() != 2 || !ParseSmallNumber(tokens[1], PVP_CLOCK_RATE_MAX, rate))
             {
                 failedKey = PVP_CLOCK_RATE_KEY;
                 return eConfigResult::BAD_CLOCK_RATE;
             }
             config.pvpClockRate = rate;
+            continue;
+        }
+        if (ConfigKeyIs(tokens[0], MONSTER_DECIDERS_KEY))
+        {
+            if (tokens.size() != 2 || !ParseSmallNumber(tokens[1], MONSTER_DECIDERS_MAX, config.monsterDeciders))
+            {
+                failedKey = MONSTER_DECIDERS_KEY;
+                return eConfigResult::BAD_DECIDERS;
+            }
             continue;
         }
         const bool peers = ConfigKeyIs(tokens[0], PEER_NETWORKS_KEY);

@@ -6,7 +6,9 @@
 // datagrams the link takes (the networks of the configured addresses when absent), "OPERATOR_ALLOW:" those whose
 // console frames are served (loopback only when absent); a third, "MAX_CONNECTIONS:", bounds the open client
 // connections (1 to 1,000,000; 5,000 when absent); so may the link's settings (LinkSettings.h) and
-// "PVP_CLOCK_RATE:", how many times faster a PvP server runs its event to rehearse it (1 to 600; 1 when absent).
+// "PVP_CLOCK_RATE:", how many times faster a PvP server runs its event to rehearse it (1 to 600; 1 when absent),
+// and "MONSTER_DECIDERS:", the threads that compute the monsters' decisions, the game thread among them (1 to 64;
+// when absent the usable processors but one, at least 1).
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -18,6 +20,8 @@
 
 inline constexpr const char* PVP_CLOCK_RATE_KEY = "PVP_CLOCK_RATE:";
 inline constexpr std::uint32_t PVP_CLOCK_RATE_MAX = 600;
+inline constexpr const char* MONSTER_DECIDERS_KEY = "MONSTER_DECIDERS:";
+inline constexpr std::uint32_t MONSTER_DECIDERS_MAX = 64;
 
 struct GameSrvConfig
 {
@@ -37,6 +41,7 @@ struct GameSrvConfig
     std::uint32_t maxConnections = 5'000; // MAX_CONNECTIONS: open client connections at once
     std::uint32_t maxPerAddress = DEFAULT_MAX_PER_ADDRESS; // MAX_PER_ADDRESS: open ones from one address
     std::uint32_t pvpClockRate = 1; // PVP_CLOCK_RATE: the PvP event's clocks run this many times faster
+    std::uint32_t monsterDeciders = 0; // MONSTER_DECIDERS: the monsters' decision threads; 0: by the processors
     sLinkSettings link;
 };
 
@@ -50,6 +55,7 @@ enum class eConfigResult
     BAD_LIMIT,       // a "MAX_CONNECTIONS:" value outside 1 to 1,000,000
     BAD_LINK,        // a link setting with a bad value
     BAD_CLOCK_RATE,  // a "PVP_CLOCK_RATE:" value outside 1 to PVP_CLOCK_RATE_MAX
+    BAD_DECIDERS,    // a "MONSTER_DECIDERS:" value outside 1 to MONSTER_DECIDERS_MAX
 };
 
 // Reads the section of `serviceName` (compared without case). `config` comes in with the defaults; `failedKey`

@@ -113,6 +113,9 @@ bool cGameSrv::ReadSettings()
         std::printf("\nConfiguration: %s needs a number from 1 to %u.\n", failedKey.c_str(), MAX_CONNECTIONS_LIMIT);
     if (result == eConfigResult::BAD_CLOCK_RATE)
         std::printf("\nConfiguration: %s needs a whole number from 1 to %u.\n", failedKey.c_str(), PVP_CLOCK_RATE_MAX);
+    if (result == eConfigResult::BAD_DECIDERS)
+        std::printf("\nConfiguration: %s needs a whole number from 1 to %u.\n", failedKey.c_str(),
+                    MONSTER_DECIDERS_MAX);
     if (result == eConfigResult::BAD_LINK)
         std::printf("\nConfiguration: %s.\n", failedKey.c_str());
     std::string linkError;
@@ -136,6 +139,7 @@ bool cGameSrv::ReadSettings()
     mMaxConnections = config.maxConnections;
     mMaxPerAddress = config.maxPerAddress;
     mPvPClockRate = config.pvpClockRate;
+    mMonsterDeciders = config.monsterDeciders;
     mLink = config.link;
     LOGIN_PORT = config.loginPort;
     GAME_PORT = config.gamePort;

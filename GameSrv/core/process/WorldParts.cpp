@@ -110,7 +110,7 @@ public:
                     auto game = std::make_unique<cGameProcess>(static_cast<std::uint32_t>(server.mServerNo),
                                                                static_cast<std::uint32_t>(server.mChannelNo),
                                                                server.mFirewall.c_str());
-                    game->Configure({server.mOperatorAllow, server.mPvPClockRate});
+                    game->Configure({server.mOperatorAllow, server.mPvPClockRate, server.mMonsterDeciders});
                     game->SetMaxConnections(server.mMaxConnections);
                     game->SetMaxPerAddress(server.mMaxPerAddress);
                     game->SetAdmissionWindow(kAdmissionMs);

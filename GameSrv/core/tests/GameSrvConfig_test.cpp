@@ -244,6 +244,39 @@ TEST(GameSrvConfig, PvPClockRateFromOneToSixHundred)
     }
 }
 
+TEST(GameSrvConfig, MonsterDecidersFromOneToSixtyFour)
+{
+    const struct
+    {
+        std::string tail;
+        eConfigResult result;
+        std::uint32_t deciders;
+    } cases[] = {
+        {"", eConfigResult::OK, 0},
+        {"MONSTER_DECIDERS: 1\n", eConfigResult::OK, 1},
+        {"MONSTER_DECIDERS: 64\n", eConfigResult::OK, 64},
+        {"MONSTER_DECIDERS: 0\n", eConfigResult::BAD_DECIDERS, 0},
+        {"MONSTER_DECIDERS: 65\n", eConfigResult::BAD_DECIDERS, 0},
+        {"MONSTER_DECIDERS: 4 4\n", eConfigResult::BAD_DECIDERS, 0},
+        {"MONSTER_DECIDERS: four\n", eConfigResult::BAD_DECIDERS, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tail);
+        GameSrvConfig config;
+        std::string failed;
+        ASSERT_EQ(Read(std::string(HEAD) + c.tail, config, &failed), c.result);
+        if (c.result == eConfigResult::OK)
+        {
+            EXPECT_EQ(config.monsterDeciders, c.deciders);
+        }
+        else
+        {
+            EXPECT_EQ(failed, "MONSTER_DECIDERS:");
+        }
+    }
+}
+
 TEST(GameSrvConfig, LinkSettingsAmongTheOptionalLines)
 {
     GameSrvConfig config;

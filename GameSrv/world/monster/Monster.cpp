@@ -95,6 +95,8 @@ bool cMonster::Init(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t re
         mModes.mpModeAgent = table->GetModeAgent(monsterIdx);
 
     SetObjectId(id);
+    mRandom.Seed(id);
+    const cMonsterDraws draws(mRandom);
     mLastAttackerKey = GetObjectKey();
     mLastHitType = 5;
 
@@ -225,6 +227,7 @@ void cMonster::InitSummoned(cMonster* summoner, std::uint16_t map, float x, floa
                             std::uint32_t maxDistance, std::uint32_t life, std::uint8_t scatter,
                             std::uint32_t spawnKind)
 {
+    const cMonsterDraws draws(mRandom);
     SetMapIndex(map);
     Vector2D position{x, y};
     if (scatter == 1)
@@ -482,6 +485,7 @@ void cMonsterMovement::SetPatternPoint(std::uint32_t index, std::int8_t directio
 
 void cMonster::SendSpeech(std::uint32_t situation)
 {
+    const cMonsterDraws draws(mRandom);
     if (situation == MONSTER_SPEECH_NONE)
     {
         mRepeatingSpeech = MONSTER_SPEECH_NONE;

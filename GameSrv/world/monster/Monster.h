@@ -15,6 +15,7 @@
 #include "GameSrv/world/PooledObject.h"
 #include "GameSrv/world/influence/InfluenceList.h"
 #include "GameSrv/world/monster/AIAction.h"
+#include "GameSrv/world/monster/MonsterClock.h"
 #include "GameSrv/world/monster/MonsterCombat.h"
 #include "GameSrv/world/monster/MonsterConstants.h"
 #include "GameSrv/world/monster/MonsterModes.h"
@@ -67,6 +68,8 @@ public:
     const cMonsterCombat& Combat() const { return mCombat; }
     cMonsterModes& Modes() { return mModes; }
     const cMonsterModes& Modes() const { return mModes; }
+    // The monster's own stream of chance, seeded by Init; a function that draws opens it (cMonsterDraws).
+    cMonsterRandom& Random() { return mRandom; }
 
     // ---- Actions and combat ----
     void SetAction(cAction* action);
@@ -295,6 +298,7 @@ private:
     cMonsterMovement mMovement{*this};
     cMonsterCombat mCombat{*this};
     cMonsterModes mModes{*this};
+    cMonsterRandom mRandom;
 
     std::uint32_t mKiller = 0;
     float mObjectSize = 0.0f;

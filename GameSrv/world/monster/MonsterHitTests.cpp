@@ -52,12 +52,14 @@ std::uint32_t DefenseSpread(std::uint32_t defense)
 bool cMonster::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
                              std::uint32_t skillHit, std::uint32_t hitFlat, std::uint32_t hitPercent)
 {
+    const cMonsterDraws draws(mRandom);
     return mCombat.AttackSuccess(targetType, targetId, attributeType, skillHit, hitFlat, hitPercent);
 }
 
 bool cMonster::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
                                std::uint32_t bonus, std::uint32_t a, std::uint32_t b)
 {
+    const cMonsterDraws draws(mRandom);
     return mCombat.CriticalSuccess(targetType, targetId, attributeType, bonus, a, b);
 }
 
@@ -66,6 +68,7 @@ std::uint32_t cMonster::DamageCalc(std::uint32_t targetType, std::uint32_t targe
                                    std::uint32_t attackPercent, std::uint32_t noDefense, std::uint32_t skillAdd,
                                    std::uint32_t skillFactorPercent)
 {
+    const cMonsterDraws draws(mRandom);
     return mCombat.DamageCalc(targetType, targetId, skillIdx, attributeType, rangeType, attackFlat, attackPercent,
                               noDefense, skillAdd, skillFactorPercent);
 }
@@ -74,6 +77,7 @@ std::uint32_t cMonster::DotDamageCalc(std::uint32_t casterType, std::uint32_t ca
                                       std::uint32_t maximum, std::uint32_t dotType, std::uint32_t attackFlat,
                                       std::uint32_t attackPercent, std::uint32_t totalTime, std::uint32_t tickTime)
 {
+    const cMonsterDraws draws(mRandom);
     return mCombat.DotDamageCalc(casterType, casterLevel, minimum, maximum, dotType, attackFlat, attackPercent,
                                  totalTime, tickTime);
 }
@@ -81,6 +85,7 @@ std::uint32_t cMonster::DotDamageCalc(std::uint32_t casterType, std::uint32_t ca
 std::uint32_t cMonster::ConditionOdd(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t value,
                                      std::uint32_t skillIdx)
 {
+    const cMonsterDraws draws(mRandom);
     return mCombat.ConditionOdd(targetType, targetId, value, skillIdx);
 }
 

@@ -293,6 +293,7 @@ bool cMonsterMovement::IsPassableLine(float x1, float y1, float x2, float y2)
 
 void cMonsterMovement::OnHitReaction(std::uint16_t applyCode, cBaseObject* attacker, std::uint32_t distance)
 {
+    const cMonsterDraws draws(mMonster.mRandom);
     if (attacker == nullptr || applyCode == 0 || mMonster.GetStateDie() || mMonster.GetStatePushPull())
         return;
     const float dx = mMonster.GetX() - attacker->GetX(), dy = mMonster.GetY() - attacker->GetY();

@@ -339,9 +339,20 @@ void cMonsterTargets::AgeThreatRecords()
     mThreatIdlePending = 0;
 }
 
+void cMonsterTargets::Decide(std::uint64_t pass)
+{
+    mDecidedKey = *mMonster.GetTargetKey();
+    mDecidedCell = mMonster.GetGridCell();
+    mDecidedPlayer = mDecidedKey.type == eOBJECTTYPE_PLAYER ? mMonster.FindPlayerAround(mDecidedKey.id, 0) : nullptr;
+    mDecidedPass = pass;
+}
+
 cBaseObject* cMonsterTargets::GetTarget()
 {
     const ObjectKey key = *mMonster.GetTargetKey();
+    if (key.type == eOBJECTTYPE_PLAYER && mDecidedPass != 0 && mDecidedPass == sOpenPass && key == mDecidedKey &&
+        mMonster.GetGridCell() == mDecidedCell)
+        return IsAlive(mDecidedPlayer) ? mDecidedPlayer : nullptr;
     if (key.type == eOBJECTTYPE_PLAYER)
         return mMonster.FindPlayerAround(key.id, 1);
     if (key.type == eOBJECTTYPE_MONSTER)

@@ -35,6 +35,12 @@ public:
     // A frame of the threat decay: a record without a hit for 8 s loses elapsed/20 (at least 1) a frame, to 1.
     void DecayThreat(std::uint32_t elapsed);
     cBaseObject* GetTarget();
+    // The decision of the monsters' pass (workers, while nothing is written): the player the target key names,
+    // registered and in the monster's sight. GetTarget takes it during that pass while the key and the monster's
+    // grid cell are still those it was made for: no player joins, leaves, moves or is removed during the pass.
+    void Decide(std::uint64_t pass);
+    // The pass whose decisions hold (0: none); only the monsters' pass sets it.
+    static void OpenPass(std::uint64_t pass) { sOpenPass = pass; }
     bool SetTarget(std::uint8_t type, std::uint32_t id);
     void SelectNextTarget();
     void ReselectTarget();
@@ -60,6 +66,11 @@ private:
     void AgeThreatRecords();
 
     cMonster& mMonster;
+    static inline std::uint64_t sOpenPass = 0;
+    std::uint64_t mDecidedPass = 0;
+    ObjectKey mDecidedKey{};
+    std::int32_t mDecidedCell = 0;
+    cBaseObject* mDecidedPlayer = nullptr;
     std::uint32_t mFirstAttacker = 0;
     std::uint32_t mFirstAttackerParty = 0;
     CountedNodeSet mTakeDamageMap;

@@ -32,6 +32,7 @@ bool CrossesEscapeLine(std::uint8_t rule, std::uint32_t before, std::uint32_t af
 std::uint32_t cMonster::HPDamage(ObjectKey attacker, std::uint32_t damage, std::uint8_t* died, std::uint8_t send,
                                  std::uint32_t deathKind)
 {
+    const cMonsterDraws draws(mRandom);
     std::uint8_t localDied = 0;
     std::uint8_t& dead = died != nullptr ? *died : localDied;
     const std::uint32_t maximum = GetMaxHP();
