@@ -68,6 +68,12 @@ public:
     const cMonsterCombat& Combat() const { return mCombat; }
     cMonsterModes& Modes() { return mModes; }
     const cMonsterModes& Modes() const { return mModes; }
+
+    // A hit's push or pull, as the skill that hit it names it.
+    void OnHitReaction(std::uint16_t applyCode, cBaseObject& attacker, std::uint32_t distance) override
+    {
+        mMovement.OnHitReaction(applyCode, &attacker, distance);
+    }
     // The monster's own stream of chance, seeded by Init; a function that draws opens it (cMonsterDraws).
     cMonsterRandom& Random() { return mRandom; }
 

@@ -181,7 +181,8 @@ TEST_F(MonsterMessages, SightInCarriesTheInfluencesAndThePath)
 TEST_F(MonsterMessages, APushedMonstersSightInCarriesThePushBeforeItsPath)
 {
     cTestObject attacker(eOBJECTTYPE_PLAYER, 5, 1, 11900.0f, 12000.0f);
-    m().Movement().OnHitReaction(414, &attacker, 100);
+    // As a skill's hit reaches it: through the object's hook.
+    static_cast<cBaseObject&>(m()).OnHitReaction(414, attacker, 100);
     ASSERT_TRUE(m().GetStatePushPull());
     // Pushed 100 units away from the attacker along +x.
     EXPECT_EQ(Last(), Bytes().u8(8).u8(88).u8(3).u32(77).f32(12100.0f).f32(12000.0f).data);
