@@ -11,9 +11,9 @@ cSharedFrame* cSharedFrame::Make(std::uint16_t length)
     return new (::operator new(sizeof(cSharedFrame) + length)) cSharedFrame(length);
 }
 
-void cSharedFrame::Drop()
+void cSharedFrame::Drop(std::uint32_t count)
 {
-    if (mHolds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (mHolds.fetch_sub(count, std::memory_order_acq_rel) == count)
     {
         this->~cSharedFrame();
         ::operator delete(this);
@@ -24,7 +24,6 @@ cOutputSegment::cOutputSegment(std::size_t atLeast) : mChunk(cByteQueue::TakeChu
 
 cOutputSegment::cOutputSegment(cSharedFrame* frame, std::uint32_t seq) : mFrame(frame)
 {
-    frame->Hold();
     std::memcpy(mHead, frame->Bytes(), sizeof(mHead));
     std::memcpy(mHead + offsetof(PacketHeader, seq), &seq, sizeof(seq));
 }

@@ -24,9 +24,11 @@ public:
     char* Bytes() { return reinterpret_cast<char*>(this + 1); }
     const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
     std::uint16_t Length() const { return mLength; }
-    void Hold() { mHolds.fetch_add(1, std::memory_order_relaxed); }
+    // Holds taken at once for as many recipients: one atomic step, not one per recipient (each would wait for the
+    // recipient's output line the step before it wrote).
+    void Hold(std::uint32_t count) { mHolds.fetch_add(count, std::memory_order_relaxed); }
     // The last hold frees the frame.
-    void Drop();
+    void Drop(std::uint32_t count = 1);
 
 private:
     explicit cSharedFrame(std::uint16_t length) : mLength(length) {}
@@ -39,7 +41,7 @@ class cOutputSegment
 public:
     // Own bytes: a chunk with room for at least `atLeast` bytes, none queued yet.
     explicit cOutputSegment(std::size_t atLeast);
-    // `frame` for one connection, numbered `seq`.
+    // `frame` for one connection, numbered `seq`; it takes over one of the caller's holds.
     cOutputSegment(cSharedFrame* frame, std::uint32_t seq);
     cOutputSegment(cOutputSegment&& other) noexcept;
     cOutputSegment& operator=(cOutputSegment&& other) noexcept;
@@ -73,10 +75,13 @@ class cFrameOutput
 public:
     // Room for `length` bytes of its own at the end (a frame the caller writes in place).
     char* Reserve(std::size_t length);
-    // A shared frame, numbered `seq` for this connection, at the end.
+    // A shared frame, numbered `seq` for this connection, at the end; the output takes over one of the caller's
+    // holds of it.
     void AddShared(cSharedFrame* frame, std::uint32_t seq);
     std::size_t Size() const { return mSize; }
     bool Empty() const { return mSize == 0; }
+    // Where the next segment goes: a sender to many asks for it a few recipients ahead.
+    const void* Next() const { return mSegments.data() + mSegments.size(); }
     void Clear();
     // Clears and gives the list's memory back (a connection gone idle).
     void Trim();

@@ -137,6 +137,7 @@ TEST(OutputQueue, SharedFramesKeepTheirOwnNumberAndTheirPlace)
         return frame;
     };
     cFrameOutput built;
+    shared->Hold(2);
     std::memcpy(built.Reserve(3), "abc", 3);
     built.AddShared(shared, 7);
     std::memcpy(built.Reserve(2), "de", 2);

@@ -353,33 +353,43 @@ cSharedFrame* cSessionHost::SealBroadcast(const void* payload, std::uint32_t len
     return frame;
 }
 
-void cSessionHost::QueueBroadcast(PerSocketContext* connection, cSharedFrame* frame)
+bool cSessionHost::QueueBroadcast(PerSocketContext* connection, cSharedFrame* frame)
 {
-    if (Admits(connection, frame->Length()))
-        mPending[connection->index].AddShared(frame, ++connection->sendSeq);
+    if (!Admits(connection, frame->Length()))
+        return false;
+    mPending[connection->index].AddShared(frame, ++connection->sendSeq);
+    return true;
 }
 
 void cSessionHost::QueueBroadcastToEach(const char* handles, std::size_t count, cSharedFrame* frame)
 {
-    // Each recipient's record, then its pending output, lie apart in memory: they are asked for a few recipients
-    // ahead, so that the misses overlap instead of coming one after another.
-    constexpr std::size_t RECORD_AHEAD = 8, BLOCK_AHEAD = 4;
+    // Each recipient's record, its pending output, then that output's end lie apart in memory: they are asked for
+    // a few recipients ahead, each after the one it is found through, so that the misses overlap instead of coming
+    // one after another.
+    constexpr std::size_t RECORD_AHEAD = 8, OUTPUT_AHEAD = 4, END_AHEAD = 2;
     const auto handleAt = [handles](std::size_t i) {
         SOCKET handle = INVALID_SOCKET;
         std::memcpy(&handle, handles + i * sizeof(handle), sizeof(handle));
         return handle;
     };
+    // A hold for every recipient up front; those not used go back with the caller's own after the loop.
+    const auto holds = static_cast<std::uint32_t>(count);
+    frame->Hold(holds);
+    std::uint32_t used = 0;
     for (std::size_t i = 0; i < count; ++i)
     {
         if (i + RECORD_AHEAD < count)
             mSocketContextPool->PrefetchRecord(handleAt(i + RECORD_AHEAD));
-        if (i + BLOCK_AHEAD < count)
-            if (const PerSocketContext* later = mSocketContextPool->FindBySocket(handleAt(i + BLOCK_AHEAD)))
+        if (i + OUTPUT_AHEAD < count)
+            if (const PerSocketContext* later = mSocketContextPool->FindBySocket(handleAt(i + OUTPUT_AHEAD)))
                 __builtin_prefetch(&mPending[later->index], 1);
+        if (i + END_AHEAD < count)
+            if (const PerSocketContext* later = mSocketContextPool->FindBySocket(handleAt(i + END_AHEAD)))
+                __builtin_prefetch(mPending[later->index].Next(), 1);
         if (PerSocketContext* connection = ConnectionByHandle(handleAt(i)))
-            QueueBroadcast(connection, frame);
+            used += QueueBroadcast(connection, frame) ? 1 : 0;
     }
-    frame->Drop();
+    frame->Drop(holds - used + 1);
 }
 
 void cSessionHost::IoContextPresent()

@@ -145,8 +145,9 @@ private:
     // A broadcast's frame built and scrambled once, held by the caller; null when the payload is longer than a frame
     // may be.
     cSharedFrame* SealBroadcast(const void* payload, std::uint32_t length) NYRA_REQUIRES(mLock);
-    // A reference to the sealed broadcast at the end of the connection's output, numbered for it.
-    void QueueBroadcast(PerSocketContext* connection, cSharedFrame* frame) NYRA_REQUIRES(mLock);
+    // A reference to the sealed broadcast at the end of the connection's output, numbered for it, taking over one of
+    // the caller's holds; false when the connection takes no more output (the hold stays the caller's).
+    bool QueueBroadcast(PerSocketContext* connection, cSharedFrame* frame) NYRA_REQUIRES(mLock);
     // A reference for each live, member-keyed connection among `count` handles stored one after another
     // (unaligned); the caller's hold of `frame` ends here.
     void QueueBroadcastToEach(const char* handles, std::size_t count, cSharedFrame* frame) NYRA_REQUIRES(mLock);
