@@ -48,6 +48,7 @@
 #include "common/FileSystem.h"
 #include "common/Processors.h"
 #include "common/Timer.h"
+#include "common/WorkerPool.h"
 
 namespace
 {
@@ -102,6 +103,7 @@ cGameProcess::~cGameProcess()
     // The base's threads call this object's operations: they end before its members go.
     cIocpServer::Shutdown(~0u);
     DeleteParts();
+    Sessions().SetFrameWorkers(nullptr);
 }
 
 bool cGameProcess::Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,
@@ -171,9 +173,12 @@ bool cGameProcess::CreateParts()
                 [&](cObjectManager& objects) {
                     SetMonsterSeed((std::uint64_t{std::random_device{}()} << 32) | std::random_device{}());
                     // By default every processor the game thread may use but one, left to the I/O threads.
-                    objects.SetDecisionWorkers(mSettings.monsterDeciders != 0
-                                                   ? mSettings.monsterDeciders
-                                                   : std::max(UsableProcessors(), 2u) - 1);
+                    if (mFrameWorkers == nullptr)
+                        mFrameWorkers = std::make_unique<cWorkerPool>(mSettings.monsterDeciders != 0
+                                                                          ? mSettings.monsterDeciders
+                                                                          : std::max(UsableProcessors(), 2u) - 1);
+                    objects.SetDecisionWorkers(mFrameWorkers.get());
+                    Sessions().SetFrameWorkers(mFrameWorkers.get());
                     return objects.Init(kind);
                 }) &&
            Make(mSkillManager, [](cSkillManager& skills) { return skills.Init(); }) &&

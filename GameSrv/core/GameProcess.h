@@ -47,6 +47,7 @@ struct sGameToGameRecord;
 struct sMemberCheckRecord;
 class cFileSystem;
 class cTimer;
+class cWorkerPool;
 class cMemoryPool;
 class cRandomTable;
 class cSummonPatternPool;
@@ -439,6 +440,9 @@ private:
     std::unique_ptr<cSkillTargetPool> mSkillTargetPool;
     std::unique_ptr<cPlayerWorldPort> mPlayerPort;
     std::unique_ptr<cGridManager> mGridManager;
+    // The game thread's helpers within a frame (the monsters' decisions, the filing of the frame's output); kept
+    // until the process ends.
+    std::unique_ptr<cWorkerPool> mFrameWorkers;
     std::unique_ptr<cObjectManager> mObjectManager;
     std::unique_ptr<cAIManager> mAIManager;
     std::unique_ptr<cDrop> mDrop;

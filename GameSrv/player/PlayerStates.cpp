@@ -7,6 +7,7 @@
 #include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/player/Tarot.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "GameSrv/world/SkillUsePort.h"
 
 namespace
@@ -55,6 +56,12 @@ bool cPlayerStates::IsChangeState(std::uint8_t next, std::uint8_t arg) const
     }
 }
 
+void cPlayerStates::NoteLifeChange()
+{
+    if (cPlayerPort* players = PLAYERPORT)
+        players->NoteLifeChange();
+}
+
 bool cPlayerStates::ChangeState(std::uint8_t next, std::uint8_t arg)
 {
     mVehicleEnded = false;
@@ -64,6 +71,8 @@ bool cPlayerStates::ChangeState(std::uint8_t next, std::uint8_t arg)
     if (next != eOBJECT_STATE_MOVE && next != ePLAYER_STATE_PUSHPULL && next != ePLAYER_STATE_RUSH)
         mPlayer.mMovement.SaveLastPosition();
     EnterState(next);
+    if ((mExr.state == eOBJECT_STATE_DIE) != (next == eOBJECT_STATE_DIE))
+        NoteLifeChange();
     mExr.state = next;
     return true;
 }

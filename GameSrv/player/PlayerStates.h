@@ -40,6 +40,7 @@ public:
     // A request whose database post failed puts back the state it had changed.
     void RestoreState(std::uint8_t state, std::uint8_t stopState)
     {
+        NoteLifeChange();
         mExr.state = state;
         mExr.stopState = stopState;
     }
@@ -101,6 +102,8 @@ public:
     void SetJobStatusBase();
 
 private:
+    // A death or revival, or a state put back: what the monsters read of their targets' lives is read again.
+    static void NoteLifeChange();
     // Leaving the state in `ChangeState`, then entering `next`.
     void LeaveState(std::uint8_t next);
     void EnterState(std::uint8_t next);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "GameSrv/services/WorldServices.h"
-#include "GameSrv/world/DecisionPool.h"
 #include "GameSrv/services/pools/NamePools.h"
 #include "GameSrv/data/GatheringScript.h"
 #include "GameSrv/data/GuildScript.h"

@@ -16,7 +16,7 @@
 
 class cBaseObject;
 class cMonster;
-class cDecisionPool;
+class cWorkerPool;
 class cNpc;
 class cPlayer;
 class cItem;
@@ -152,8 +152,9 @@ public:
     // change); and the point at up to 141 units from (x, y) in a keypad direction (4 and 9 or more: the point).
     void ProcessMonsterAI(cMonster* monster, std::uint32_t actionType, std::uint32_t event);
     static void GetSurroundPoint(std::uint8_t direction, float& x, float& y, float distance);
-    // The threads that compute the monsters' decisions each frame, the game thread among them (1: it alone).
-    void SetDecisionWorkers(std::uint32_t workers);
+    // The threads that compute the monsters' decisions each frame with the game thread (none: it alone); the pool
+    // outlives the frames.
+    void SetDecisionWorkers(cWorkerPool* workers) { mDeciders = workers; }
     std::uint32_t GetDecisionWorkers() const;
 
     // The pool of a kind (null before Init and after Release); the kinds' allocation operators use it.
@@ -228,7 +229,7 @@ private:
     std::uint64_t mMonsterRemovals = 0;
     std::vector<std::pair<std::uint32_t, cMonster*>> mMonsterPass; // the pass's snapshot, kept for its room
     std::uint64_t mMonsterPassCount = 0;
-    std::unique_ptr<cDecisionPool> mDeciders;
+    cWorkerPool* mDeciders = nullptr;
     tObjectMap<cNpc> mNpcMap;
     tObjectMap<cItem> mItemMap;
     tObjectMap<cTotem> mTotemMap;

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "GameSrv/services/WorldServices.h"
-#include "GameSrv/world/DecisionPool.h"
+#include "common/WorkerPool.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
@@ -131,12 +131,6 @@ void cObjectManager::UpdateDeathMonsters(std::uint32_t, std::uint32_t)
         else if (current->second->ReleaseCheck())
             mDeathMonsterMap.erase(current);
     }
-}
-
-// Set before the frames start.
-void cObjectManager::SetDecisionWorkers(std::uint32_t workers)
-{
-    mDeciders = std::make_unique<cDecisionPool>(std::max<std::uint32_t>(workers, 1));
 }
 
 std::uint32_t cObjectManager::GetDecisionWorkers() const

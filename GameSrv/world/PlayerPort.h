@@ -82,9 +82,17 @@ public:
     virtual bool EnterGrid(cBaseObject& object, const cGridManager& grid) = 0;
     virtual bool LeaveGrid(cBaseObject& object) = 0;
 
+    // Counts every death and revival of a player: a reading of who is alive, taken while the count stood, holds while
+    // it stands (the monsters' pass reads its targets' lives on the decision workers).
+    std::uint64_t LifeChanges() const { return mLifeChanges; }
+    void NoteLifeChange() { ++mLifeChanges; }
+
 protected:
     cPlayerPort() = default;
     ~cPlayerPort() = default;
+
+private:
+    std::uint64_t mLifeChanges = 0;
 };
 
 #define PLAYERPORT cPlayerPort::GetInstance()

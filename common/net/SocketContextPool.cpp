@@ -186,6 +186,11 @@ void cSocketContextPool::PrefetchRecord(SOCKET socket) const
         __builtin_prefetch(mRecords[index]);
 }
 
+std::uint32_t cSocketContextPool::IndexOf(SOCKET socket)
+{
+    return static_cast<std::uint32_t>(socket & kIndexMask);
+}
+
 void cSocketContextPool::RemoveKey(PerSocketContext* context)
 {
     const auto found = mKeys.find(context->key);

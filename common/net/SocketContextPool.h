@@ -116,6 +116,9 @@ public:
     // Asks for the record a later FindBySocket of `socket` reads, so that looking up many records in a row does
     // not wait for each one's memory in turn.
     void PrefetchRecord(SOCKET socket) const;
+    // The record index an identity names (the record's `index` while the identity is live): what splits many
+    // connections' work between threads without reading their records.
+    static std::uint32_t IndexOf(SOCKET socket);
     PerSocketContext* GetBusyHead() const { return mBusyHead; }
     // Busy records whose peer has the address of `addr` (closing ones included); the caller holds the owner's lock.
     std::uint32_t OpenFrom(const sockaddr_in& addr) const;

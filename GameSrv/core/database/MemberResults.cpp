@@ -92,7 +92,7 @@ void cGameProcess::GameToGameDone(PerSocketContext* connection, clientInfo& sess
     }
     if (session.complete.gameToGame && record.result == 0)
     {
-        SocketContextPool().UnregisterKey(connection);
+        Sessions().GiveKeyUp(connection);
         session.complete.member = 0;
         Sessions().SendServerMove(connection, static_cast<std::uint32_t>(record.address),
                                   static_cast<std::uint16_t>(record.port));

@@ -7,8 +7,8 @@
 // console frames are served (loopback only when absent); a third, "MAX_CONNECTIONS:", bounds the open client
 // connections (1 to 1,000,000; 5,000 when absent); so may the link's settings (LinkSettings.h) and
 // "PVP_CLOCK_RATE:", how many times faster a PvP server runs its event to rehearse it (1 to 600; 1 when absent),
-// and "MONSTER_DECIDERS:", the threads that compute the monsters' decisions, the game thread among them (1 to 64;
-// when absent the usable processors but one, at least 1).
+// and "MONSTER_DECIDERS:", the threads that compute the monsters' decisions and file the frame's output, the game
+// thread among them (1 to 64; when absent the usable processors but one, at least 1).
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -41,7 +41,7 @@ struct GameSrvConfig
     std::uint32_t maxConnections = 5'000; // MAX_CONNECTIONS: open client connections at once
     std::uint32_t maxPerAddress = DEFAULT_MAX_PER_ADDRESS; // MAX_PER_ADDRESS: open ones from one address
     std::uint32_t pvpClockRate = 1; // PVP_CLOCK_RATE: the PvP event's clocks run this many times faster
-    std::uint32_t monsterDeciders = 0; // MONSTER_DECIDERS: the monsters' decision threads; 0: by the processors
+    std::uint32_t monsterDeciders = 0; // MONSTER_DECIDERS: the frame's worker threads; 0: by the processors
     sLinkSettings link;
 };
 

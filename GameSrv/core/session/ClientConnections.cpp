@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <uuid/uuid.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "GameSrv/services/Verbose.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "common/Clock.h"
+#include "common/WorkerPool.h"
 #include "common/net/FrameSplitter.h"
 
 namespace
@@ -238,6 +240,7 @@ void cSessionHost::ApplyRequestedClose(PerSocketContext* connection)
 void cSessionHost::CloseSocket(PerSocketContext* connection)
 {
     cCSLock lock(mLock);
+    FileOutput();
     cCSLock net(mNetLock);
     mCloseRequested[connection->index] = 1;
     cIocpServer::CloseSocket(connection);
@@ -262,6 +265,7 @@ void cSessionHost::SendFailed(PerSocketContext* /*connection*/, int error)
 void cSessionHost::ReleaseConnection(PerSocketContext* connection)
 {
     cCSLock lock(mLock);
+    FileOutput();
     cVerbose::TraceClose(mLock, connection);
     mPending[connection->index].Trim(); // output never written gives its memory back with the record
     cCSLock net(mNetLock);
@@ -275,7 +279,7 @@ bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
         if (char* frame = ReserveFrame(connection, context->offset))
         {
             std::memcpy(frame, context->buffer, context->offset);
-            SealFrame(connection, frame);
+            ScrambleFrame(frame);
         }
     ReleaseIoContextOf(context, "SendExec");
     return true;
@@ -292,7 +296,7 @@ bool cSessionHost::QueueFrame(PerSocketContext* connection, std::uint8_t tos, co
         WritePacketHeader(frame, 1, tos, tlen, 0);
         if (length != 0)
             std::memcpy(frame + sizeof(PacketHeader), payload, length);
-        SealFrame(connection, frame);
+        ScrambleFrame(frame);
     }
     return true;
 }
@@ -317,15 +321,7 @@ bool cSessionHost::Admits(PerSocketContext* connection, std::uint32_t length)
 
 char* cSessionHost::ReserveFrame(PerSocketContext* connection, std::uint32_t length)
 {
-    return Admits(connection, length) ? mPending[connection->index].Reserve(length) : nullptr;
-}
-
-void cSessionHost::SealFrame(PerSocketContext* connection, char* frame)
-{
-    ScrambleFrame(frame);
-    // Numbered when queued: a message given back unsent leaves no gap.
-    const std::uint32_t seq = ++connection->sendSeq;
-    std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
+    return Admits(connection, length) ? mJournal.AddOwn(connection, length) : nullptr;
 }
 
 void cSessionHost::ScrambleFrame(char* frame)
@@ -353,43 +349,105 @@ cSharedFrame* cSessionHost::SealBroadcast(const void* payload, std::uint32_t len
     return frame;
 }
 
-bool cSessionHost::QueueBroadcast(PerSocketContext* connection, cSharedFrame* frame)
+void cSessionHost::SetFrameWorkers(cWorkerPool* workers)
 {
-    if (!Admits(connection, frame->Length()))
-        return false;
-    mPending[connection->index].AddShared(frame, ++connection->sendSeq);
-    return true;
+    cCSLock lock(mLock);
+    FileOutput();
+    mFrameWorkers = workers;
+    mJournal.SetParts(workers != nullptr ? workers->GetWorkers() : 1);
 }
 
-void cSessionHost::QueueBroadcastToEach(const char* handles, std::size_t count, cSharedFrame* frame)
+void cSessionHost::FileOutput()
+{
+    cCSLock lock(mLock);
+    if (mJournal.Empty())
+        return;
+    if (mOutputRefused.size() < mPending.size())
+        mOutputRefused.resize(mPending.size());
+    const std::uint32_t parts = mJournal.Parts();
+    mOverLimits.resize(parts);
+    if (mFrameWorkers != nullptr && parts > 1)
+        mFrameWorkers->Run(parts, [this](std::size_t part) { FilePart(static_cast<std::uint32_t>(part)); }, 1);
+    else
+        for (std::uint32_t part = 0; part < parts; ++part)
+            FilePart(part);
+    mJournal.Filed();
+    // The ends come after the filing (ending a stream files first) and in the order the sends came.
+    std::vector<OverLimit> ended;
+    for (std::vector<OverLimit>& part : mOverLimits)
+    {
+        ended.insert(ended.end(), part.begin(), part.end());
+        part.clear();
+    }
+    std::sort(ended.begin(), ended.end(), [](const OverLimit& a, const OverLimit& b) { return a.frame < b.frame; });
+    for (const OverLimit& over : ended)
+    {
+        mOutputRefused[over.connection->index] = 0;
+        WriteLog("WARNING - cGameProcess::PushSendBuffer:PendingSend(=%u) + Frame(=%u) over %u bytes:INETNUM(=%s).",
+                 over.pending, over.length, CLIENT_SEND_BLOCK + mMaxUnsent, Inetnum(over.connection->addr).c_str());
+        // A client this far behind would only see silence until its record is released: it sees the end now.
+        EndStream(over.connection);
+    }
+}
+
+void cSessionHost::FilePart(std::uint32_t part)
 {
     // Each recipient's record, its pending output, then that output's end lie apart in memory: they are asked for
     // a few recipients ahead, each after the one it is found through, so that the misses overlap instead of coming
     // one after another.
     constexpr std::size_t RECORD_AHEAD = 8, OUTPUT_AHEAD = 4, END_AHEAD = 2;
-    const auto handleAt = [handles](std::size_t i) {
-        SOCKET handle = INVALID_SOCKET;
-        std::memcpy(&handle, handles + i * sizeof(handle), sizeof(handle));
-        return handle;
-    };
-    // A hold for every recipient up front; those not used go back with the caller's own after the loop.
-    const auto holds = static_cast<std::uint32_t>(count);
-    frame->Hold(holds);
-    std::uint32_t used = 0;
+    const std::span<const cOutputJournal::Recipient> recipients = mJournal.Part(part);
+    std::vector<OverLimit>& overLimits = mOverLimits[part];
+    const std::size_t count = recipients.size();
     for (std::size_t i = 0; i < count; ++i)
     {
         if (i + RECORD_AHEAD < count)
-            mSocketContextPool->PrefetchRecord(handleAt(i + RECORD_AHEAD));
+            mSocketContextPool->PrefetchRecord(recipients[i + RECORD_AHEAD].handle);
         if (i + OUTPUT_AHEAD < count)
-            if (const PerSocketContext* later = mSocketContextPool->FindBySocket(handleAt(i + OUTPUT_AHEAD)))
-                __builtin_prefetch(&mPending[later->index], 1);
+            if (const std::uint32_t later = cSocketContextPool::IndexOf(recipients[i + OUTPUT_AHEAD].handle);
+                later < mPending.size())
+                __builtin_prefetch(&mPending[later], 1);
         if (i + END_AHEAD < count)
-            if (const PerSocketContext* later = mSocketContextPool->FindBySocket(handleAt(i + END_AHEAD)))
-                __builtin_prefetch(mPending[later->index].Next(), 1);
-        if (PerSocketContext* connection = ConnectionByHandle(handleAt(i)))
-            used += QueueBroadcast(connection, frame) ? 1 : 0;
+            if (const std::uint32_t later = cSocketContextPool::IndexOf(recipients[i + END_AHEAD].handle);
+                later < mPending.size())
+                __builtin_prefetch(mPending[later].Next(), 1);
+        const cOutputJournal::Recipient& recipient = recipients[i];
+        const cOutputJournal::Frame& frame = mJournal.FrameAt(recipient.frame);
+        if (frame.shared == nullptr)
+        {
+            // A frame to one was admitted when it was sent; a record released since has filed it before.
+            PerSocketContext* connection = frame.connection;
+            if (connection->socket != recipient.handle || mOutputRefused[connection->index])
+                continue;
+            const std::uint32_t seq = ++connection->sendSeq;
+            std::memcpy(frame.bytes + offsetof(PacketHeader, seq), &seq, sizeof(seq));
+            std::memcpy(mPending[connection->index].Reserve(frame.length), frame.bytes, frame.length);
+            continue;
+        }
+        PerSocketContext* connection = ConnectionByHandle(recipient.handle);
+        bool admitted = connection != nullptr && !(connection->flags & SOCKET_FLAG_CLOSING) &&
+                        !mOutputRefused[connection->index];
+        if (admitted && connection->sendLength + frame.length > CLIENT_SEND_BLOCK + mMaxUnsent)
+        {
+            overLimits.push_back({connection, connection->sendLength, frame.length, recipient.frame});
+            mOutputRefused[connection->index] = 1;
+            admitted = false;
+        }
+        if (!admitted)
+        {
+            frame.shared->Drop();
+            continue;
+        }
+        connection->sendLength += frame.length;
+        mPending[connection->index].AddShared(frame.shared, ++connection->sendSeq);
     }
-    frame->Drop(holds - used + 1);
+}
+
+bool cSessionHost::GiveKeyUp(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    FileOutput();
+    return mSocketContextPool->UnregisterKey(connection);
 }
 
 void cSessionHost::IoContextPresent()
@@ -397,6 +455,7 @@ void cSessionHost::IoContextPresent()
     cCSLock lock(mLock);
     if (!mSocketContextPool)
         return;
+    FileOutput();
     // The frame's output changes hands here (its segment list, not its bytes); the I/O threads write it, so the
     // game thread makes no socket call.
     mWrites.clear();

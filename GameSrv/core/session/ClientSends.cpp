@@ -1,5 +1,5 @@
-// The send functions: every message to a client is queued on its connection's pending output (a message to many
-// built once and referenced by each), which the game thread flushes once a frame.
+// The send functions: every message to a client goes into the frame's output journal (a message to many built once
+// and referenced by each recipient), which the flush files into the connections' pending output and hands over.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -123,7 +123,7 @@ void cSessionHost::SendDataToEach(std::span<const SOCKET> handles, const void* p
         return;
     cCSLock lock(mLock);
     if (cSharedFrame* frame = SealBroadcast(payload, length))
-        QueueBroadcastToEach(reinterpret_cast<const char*>(handles.data()), handles.size(), frame);
+        mJournal.AddShared(frame, reinterpret_cast<const char*>(handles.data()), handles.size());
 }
 
 bool cSessionHost::SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port)
@@ -163,7 +163,7 @@ void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payloa
         return;
     cCSLock lock(mLock);
     if (cSharedFrame* frame = SealBroadcast(payload, length))
-        QueueBroadcastToEach(list->buffer, count, frame);
+        mJournal.AddShared(frame, list->buffer, count);
 }
 
 namespace

@@ -17,8 +17,10 @@
 #include "GameSrv/services/SessionSends.h"
 #include "common/net/IocpServer.h"
 #include "common/net/OutputQueue.h"
+#include "GameSrv/core/session/OutputJournal.h"
 
 class cBaseObject;
+class cWorkerPool;
 struct ChannelTableEntry;
 
 // A peer's IPv4 address as dotted text (the INETNUM of the log lines).
@@ -64,13 +66,21 @@ public:
     // the connection.
     void SendFailed(PerSocketContext* connection, int error) override;
     bool PushSendBuffer(PerSocketContext* connection, PerIoContext* context);
-    // Builds one frame straight into the connection's pending output: no send context, no copy between; false when
-    // the payload is longer than a frame may be. The caller holds the game lock (once for all its recipients).
+    // Builds one frame straight into the frame's output journal: no send context, no copy between; false when the
+    // payload is longer than a frame may be. The caller holds the game lock (once for all its recipients).
     bool QueueFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload, std::uint32_t length)
         NYRA_REQUIRES(mLock);
-    // The frame's flush: closes what the I/O threads found broken and hands each connection's pending output to
-    // its writer.
+    // The frame's flush: files what was sent since the last filing, closes what the I/O threads found broken and
+    // hands each connection's pending output to its writer.
     void IoContextPresent();
+    // Files the frame's output sent so far into each connection's pending output, numbering its frames, on the frame's
+    // workers. Whatever changes which connections a send reaches or what they take (a close, a release, a key given
+    // up) files first, so that the output sent before it is filed as the connections stood when it was sent.
+    void FileOutput();
+    // The threads that file the output with the game thread (none: it alone); set before the frames start.
+    void SetFrameWorkers(cWorkerPool* workers);
+    // A connection handed to another server gives its member key up: its handle reaches it no more.
+    bool GiveKeyUp(PerSocketContext* connection);
     // Key rows are drawn from a generator seeded at random; a test seeds it to know them.
     void SeedKeyRows(std::uint32_t seed);
     PerIoContext* AllocIoContext(std::uint32_t requestType);
@@ -136,21 +146,16 @@ private:
     // Whether one more frame of `length` bytes may join the connection's pending output: not when the connection is
     // closing or was just closed for passing the output limit.
     bool Admits(PerSocketContext* connection, std::uint32_t length) NYRA_REQUIRES(mLock);
-    // Room for one frame of `length` bytes at the end of the connection's pending output; null when not admitted.
+    // Room for one frame of `length` bytes to the connection in the journal; null when not admitted.
     char* ReserveFrame(PerSocketContext* connection, std::uint32_t length) NYRA_REQUIRES(mLock);
-    // Key row, number and scrambling of a queued frame, in place.
-    void SealFrame(PerSocketContext* connection, char* frame) NYRA_REQUIRES(mLock);
-    // The key row and scrambling alone: what every copy of a broadcast shares.
+    // The key row and scrambling of a frame, in place (its number is written when it is filed).
     void ScrambleFrame(char* frame) NYRA_REQUIRES(mLock);
     // A broadcast's frame built and scrambled once, held by the caller; null when the payload is longer than a frame
     // may be.
     cSharedFrame* SealBroadcast(const void* payload, std::uint32_t length) NYRA_REQUIRES(mLock);
-    // A reference to the sealed broadcast at the end of the connection's output, numbered for it, taking over one of
-    // the caller's holds; false when the connection takes no more output (the hold stays the caller's).
-    bool QueueBroadcast(PerSocketContext* connection, cSharedFrame* frame) NYRA_REQUIRES(mLock);
-    // A reference for each live, member-keyed connection among `count` handles stored one after another
-    // (unaligned); the caller's hold of `frame` ends here.
-    void QueueBroadcastToEach(const char* handles, std::size_t count, cSharedFrame* frame) NYRA_REQUIRES(mLock);
+    // One part of the journal's recipients filed, on one of the frame's workers: the part's connections are its
+    // own. A recipient passing the output limit is noted in the part's list, for the game thread to end.
+    void FilePart(std::uint32_t part) NYRA_TSA(no_thread_safety_analysis);
     // The flush's step for a closed connection with nothing pending: once what was written before the close has
     // gone out, the peer sees the end (the record stays until its save releases it).
     void EndWhenWritten(PerSocketContext* connection) NYRA_REQUIRES(mLock);
@@ -172,5 +177,17 @@ private:
     std::vector<cFrameOutput> mPending NYRA_GUARDED_BY(mLock);
     std::vector<std::uint8_t> mEmptyFlushes NYRA_GUARDED_BY(mLock); // flushes in a row with nothing to send
     std::vector<QueuedOutput> mWrites NYRA_GUARDED_BY(mLock); // the flush's batch for the I/O threads
+    cOutputJournal mJournal NYRA_GUARDED_BY(mLock);
+    cWorkerPool* mFrameWorkers = nullptr;
+    // A recipient the filing found past the output limit, as the send it came with stood.
+    struct OverLimit
+    {
+        PerSocketContext* connection;
+        std::uint32_t pending;
+        std::uint32_t length;
+        std::uint32_t frame; // the journal's frame, for the order of the log lines
+    };
+    std::vector<std::vector<OverLimit>> mOverLimits; // by journal part
+    std::vector<std::uint8_t> mOutputRefused;        // by record index: past the limit in this filing
     std::minstd_rand mKeyRows NYRA_GUARDED_BY(mLock){std::random_device{}()}; // key row of each frame sent
 };

@@ -220,6 +220,65 @@ TEST_F(ClientSends, OutputBeyondTheBlockAndTheOutputLimitCloses)
                        limit + " bytes:INETNUM(=127.0.0.1)."));
 }
 
+// Frames to many are admitted when the flush files them: one that takes a recipient past the output limit ends that
+// recipient alone, with the line a frame to one writes, and the others still get it.
+TEST_F(ClientSends, AFrameToManyPastTheOutputLimitEndsOnlyThatRecipient)
+{
+    constexpr std::uint32_t kFrame = 16384;
+    constexpr std::uint32_t kFitting = (CLIENT_SEND_BLOCK + CLIENT_MAX_UNSENT) / kFrame;
+    auto other = Connect();
+    PerSocketContext* otherConnection = Newest();
+    std::string payload(kFrame - 8, 'x');
+    payload[0] = static_cast<char>(NM_CHAT);
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(mConnection, 9201));
+        ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(otherConnection, 9202));
+        for (std::uint32_t frame = 1; frame <= kFitting; ++frame)
+        {
+            MsgRoot msg;
+            ASSERT_NE(mGame->Sessions().GetMsgRoot(msg, mConnection, NM_CHAT, 1), nullptr);
+            mGame->Sessions().SendPacket(msg, kFrame - 8);
+        }
+        const SOCKET to[] = {mConnection->socket, otherConnection->socket};
+        mGame->Sessions().SendDataToEach(to, payload.data(), static_cast<std::uint32_t>(payload.size()));
+        ASSERT_FALSE(mConnection->flags & SOCKET_FLAG_CLOSING);
+        mGame->Sessions().IoContextPresent();
+        EXPECT_TRUE(mConnection->flags & SOCKET_FLAG_ENDED);
+        EXPECT_FALSE(otherConnection->flags & SOCKET_FLAG_CLOSING);
+    }
+    const std::string limit = std::to_string(CLIENT_SEND_BLOCK + CLIENT_MAX_UNSENT);
+    EXPECT_TRUE(Logged("WARNING - cGameProcess::PushSendBuffer:PendingSend(=" + limit + ") + Frame(=16384) over " +
+                       limit + " bytes:INETNUM(=127.0.0.1)."));
+    const auto frame = other->Read();
+    ASSERT_TRUE(frame.has_value()) << other->LastError();
+    EXPECT_EQ(frame->payload, std::vector<char>(payload.begin(), payload.end()));
+}
+
+// What was sent to a connection before it closed goes out before its end, a frame to many as a frame to one.
+TEST_F(ClientSends, FramesSentBeforeACloseGoOutBeforeTheEnd)
+{
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(mConnection, 9203));
+        const char notice[] = {static_cast<char>(NM_CHAT), 7, 'b', 'y', 'e'};
+        const SOCKET to[] = {mConnection->socket};
+        mGame->Sessions().SendDataToEach(to, notice, sizeof(notice));
+        mGame->Sessions().SendAck(mConnection, NM_CHAT, 8);
+        mGame->Sessions().CloseSocket(mConnection);
+        // Sent after the close: not admitted.
+        mGame->Sessions().SendDataToEach(to, notice, sizeof(notice));
+        mGame->Sessions().SendAck(mConnection, NM_CHAT, 9);
+    }
+    const auto notice = mClient->Read();
+    ASSERT_TRUE(notice.has_value()) << mClient->LastError();
+    EXPECT_EQ(notice->payload, (std::vector<char>{char(NM_CHAT), 7, 'b', 'y', 'e'}));
+    const auto ack = mClient->Read();
+    ASSERT_TRUE(ack.has_value()) << mClient->LastError();
+    EXPECT_EQ(ack->payload, (std::vector<char>{char(NM_CHAT), 8}));
+    EXPECT_FALSE(mClient->Read().has_value());
+}
+
 // A client entering a crowd is sent every player in sight in one frame: a thousand appear records do not make it a
 // client that does not read.
 TEST_F(ClientSends, ACrowdsAppearRecordsInOneFrameDoNotClose)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/WorkerPool.h"
 #include "common/net/NetAddress.h"
 
 namespace
@@ -69,6 +70,9 @@ struct Send
 class FrameBytes : public GameServerTest
 {
 protected:
+    // Four raw peers receive a recorded mix of frames over three flushes; each stream is compared byte for byte.
+    void Exchange();
+
     // The frame a connection is to receive: built, keyed and scrambled the way the protocol defines it.
     std::string ExpectedFrame(const std::string& payload, std::uint8_t row, std::uint32_t seq) const
     {
@@ -93,9 +97,24 @@ protected:
 };
 } // namespace
 
+// Filed by the game thread alone and by four workers (each connection in another part): the same bytes.
 TEST_F(FrameBytes, AMixOfFramesToOneAndToManyArrivesAsTheFrameLayoutDefines)
 {
     Start();
+    for (const std::uint32_t workers : {1u, 4u})
+    {
+        SCOPED_TRACE(testing::Message() << workers << " filing workers");
+        cWorkerPool pool(workers);
+        mGame->Sessions().SetFrameWorkers(&pool);
+        Exchange();
+        mGame->Sessions().SetFrameWorkers(nullptr);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+void FrameBytes::Exchange()
+{
     // Connection 3 reads slowly: its socket takes little, and its first flush's output is more than one flush hands
     // over, so it goes out over several flushes and partial writes.
     constexpr std::size_t kPeers = 4, kSlow = 3;

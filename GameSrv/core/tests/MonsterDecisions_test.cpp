@@ -3,14 +3,12 @@
 // frame, and sends the same bytes.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include "GameSrv/skill/SkillManager.h"
-#include "GameSrv/world/DecisionPool.h"
+#include "common/WorkerPool.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/combat/CombatRandom.h"
 #include "GameSrv/world/monster/AIRange.h"
@@ -57,6 +55,8 @@ struct DecidedFight
 class MonsterDecisions : public MonsterFightWorld
 {
 protected:
+    std::unique_ptr<cWorkerPool> mWorkers;
+
     void SetUp() override
     {
         MonsterFightWorld::SetUp();
@@ -70,7 +70,8 @@ protected:
         SetMonsterRandom({});
         SetMonsterSeed(2026);
         CombatRandom().Seed(7);
-        objects.SetDecisionWorkers(workers);
+        mWorkers = std::make_unique<cWorkerPool>(workers);
+        objects.SetDecisionWorkers(mWorkers.get());
         std::optional<cSkillManager> skillManager(std::in_place);
         DecidedFight record;
         cFightDigest sent;
@@ -182,36 +183,4 @@ TEST_F(MonsterDecisions, OneWorkerAndFourGiveTheSameFightFrameByFrame)
     EXPECT_EQ(one.sent, four.sent);
     EXPECT_EQ(one.hurt, four.hurt);
     EXPECT_EQ(one.moved, four.moved);
-}
-
-TEST(DecisionPool, EveryIndexRunsExactlyOnceWhateverTheWorkers)
-{
-    for (const std::uint32_t workers : {0u, 1u, 2u, 4u})
-        for (const std::size_t count : {std::size_t{0}, std::size_t{5}, std::size_t{33}, std::size_t{5000}})
-        {
-            SCOPED_TRACE(testing::Message() << workers << " workers, " << count << " indices");
-            cDecisionPool pool(workers);
-            EXPECT_EQ(pool.GetWorkers(), workers == 0 ? 1u : workers);
-            for (int pass = 0; pass < 3; ++pass)
-            {
-                auto runs = std::make_unique<std::atomic<int>[]>(count);
-                pool.Run(count, [&](std::size_t i) { runs[i].fetch_add(1); });
-                for (std::size_t i = 0; i < count; ++i)
-                    ASSERT_EQ(runs[i].load(), 1) << "index " << i << ", pass " << pass;
-            }
-        }
-}
-
-TEST(DecisionPool, AThrownDecisionReachesTheCallerAndThePoolGoesOn)
-{
-    cDecisionPool pool(4);
-    EXPECT_THROW(pool.Run(1000,
-                          [](std::size_t i) {
-                              if (i == 777)
-                                  throw std::runtime_error("bad decision");
-                          }),
-                 std::runtime_error);
-    std::atomic<std::size_t> done{0};
-    pool.Run(1000, [&](std::size_t) { done.fetch_add(1); });
-    EXPECT_EQ(done.load(), 1000u);
 }

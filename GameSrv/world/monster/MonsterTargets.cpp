@@ -344,6 +344,9 @@ void cMonsterTargets::Decide(std::uint64_t pass)
     mDecidedKey = *mMonster.GetTargetKey();
     mDecidedCell = mMonster.GetGridCell();
     mDecidedPlayer = mDecidedKey.type == eOBJECTTYPE_PLAYER ? mMonster.FindPlayerAround(mDecidedKey.id, 0) : nullptr;
+    mDecidedAlive = IsAlive(mDecidedPlayer);
+    const cPlayerPort* players = PLAYERPORT;
+    mDecidedLives = players != nullptr ? players->LifeChanges() : 0;
     mDecidedPass = pass;
 }
 
@@ -352,7 +355,13 @@ cBaseObject* cMonsterTargets::GetTarget()
     const ObjectKey key = *mMonster.GetTargetKey();
     if (key.type == eOBJECTTYPE_PLAYER && mDecidedPass != 0 && mDecidedPass == sOpenPass && key == mDecidedKey &&
         mMonster.GetGridCell() == mDecidedCell)
-        return IsAlive(mDecidedPlayer) ? mDecidedPlayer : nullptr;
+    {
+        // The life read with the target holds until a player dies or comes back in the pass.
+        const cPlayerPort* players = PLAYERPORT;
+        const bool alive = players != nullptr && players->LifeChanges() == mDecidedLives ? mDecidedAlive
+                                                                                           : IsAlive(mDecidedPlayer);
+        return alive ? mDecidedPlayer : nullptr;
+    }
     if (key.type == eOBJECTTYPE_PLAYER)
         return mMonster.FindPlayerAround(key.id, 1);
     if (key.type == eOBJECTTYPE_MONSTER)

@@ -71,6 +71,8 @@ private:
     ObjectKey mDecidedKey{};
     std::int32_t mDecidedCell = 0;
     cBaseObject* mDecidedPlayer = nullptr;
+    bool mDecidedAlive = false;
+    std::uint64_t mDecidedLives = 0; // the players' life changes when the target was read
     std::uint32_t mFirstAttacker = 0;
     std::uint32_t mFirstAttackerParty = 0;
     CountedNodeSet mTakeDamageMap;

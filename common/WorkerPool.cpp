@@ -1,21 +1,15 @@
-#include "GameSrv/world/DecisionPool.h"
+#include "common/WorkerPool.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace
-{
-// Indices a worker claims at once: long enough to keep the shared counter quiet, short enough to even out.
-constexpr std::size_t RUN = 32;
-} // namespace
-
-cDecisionPool::cDecisionPool(std::uint32_t workers)
+cWorkerPool::cWorkerPool(std::uint32_t workers)
 {
     for (std::uint32_t i = 1; i < workers; ++i)
         mThreads.emplace_back([this] { Work(); });
 }
 
-cDecisionPool::~cDecisionPool()
+cWorkerPool::~cWorkerPool()
 {
     {
         const std::lock_guard lock(mLock);
@@ -26,9 +20,10 @@ cDecisionPool::~cDecisionPool()
         thread.join();
 }
 
-void cDecisionPool::Run(std::size_t count, const std::function<void(std::size_t)>& body)
+void cWorkerPool::Run(std::size_t count, const std::function<void(std::size_t)>& body, std::size_t run)
 {
-    if (mThreads.empty() || count <= RUN)
+    run = std::max<std::size_t>(run, 1);
+    if (mThreads.empty() || count <= run)
     {
         for (std::size_t i = 0; i < count; ++i)
             body(i);
@@ -38,6 +33,7 @@ void cDecisionPool::Run(std::size_t count, const std::function<void(std::size_t)
         const std::lock_guard lock(mLock);
         mBody = &body;
         mCount = count;
+        mRun = run;
         mNext.store(0, std::memory_order_relaxed);
         mBusy = static_cast<std::uint32_t>(mThreads.size());
         mError = nullptr;
@@ -52,7 +48,7 @@ void cDecisionPool::Run(std::size_t count, const std::function<void(std::size_t)
         std::rethrow_exception(std::exchange(mError, nullptr));
 }
 
-void cDecisionPool::Work()
+void cWorkerPool::Work()
 {
     std::uint64_t seen = 0;
     for (;;)
@@ -71,14 +67,14 @@ void cDecisionPool::Work()
     }
 }
 
-void cDecisionPool::Take()
+void cWorkerPool::Take()
 {
     for (;;)
     {
-        const std::size_t begin = mNext.fetch_add(RUN, std::memory_order_relaxed);
+        const std::size_t begin = mNext.fetch_add(mRun, std::memory_order_relaxed);
         if (begin >= mCount)
             return;
-        const std::size_t end = std::min(begin + RUN, mCount);
+        const std::size_t end = std::min(begin + mRun, mCount);
         try
         {
             for (std::size_t i = begin; i < end; ++i)
