@@ -172,11 +172,12 @@ bool cGameProcess::CreateParts()
            Make(mObjectManager,
                 [&](cObjectManager& objects) {
                     SetMonsterSeed((std::uint64_t{std::random_device{}()} << 32) | std::random_device{}());
-                    // By default every processor the game thread may use but one, left to the I/O threads.
+                    // By default every processor the game thread may use but one, left to the I/O threads; at least
+                    // one helper, which files the output while the I/O threads wait for the flush.
                     if (mFrameWorkers == nullptr)
                         mFrameWorkers = std::make_unique<cWorkerPool>(mSettings.monsterDeciders != 0
                                                                           ? mSettings.monsterDeciders
-                                                                          : std::max(UsableProcessors(), 2u) - 1);
+                                                                          : std::max(UsableProcessors(), 3u) - 1);
                     objects.SetDecisionWorkers(mFrameWorkers.get());
                     Sessions().SetFrameWorkers(mFrameWorkers.get());
                     return objects.Init(kind);

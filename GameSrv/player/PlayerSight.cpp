@@ -98,26 +98,29 @@ void cPlayerSight::SendCharacterDetail()
     mPlayer->SendSelf(&message, sizeof(message));
 }
 
-void cPlayerSight::SendGameIn(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol)
+void cPlayerSight::SendGameIn(std::span<const cBaseObject* const> viewers, std::uint8_t category,
+                              std::uint8_t protocol)
 {
+    if (viewers.empty())
+        return;
     cPlayer& p = *mPlayer;
     MsgPlayerInfo record;
     BuildAppear(record, protocol);
     record.head.category = category;
-    SendToPlayer(viewer, &record, sizeof(record));
+    SendToPlayers(viewers, &record, sizeof(record));
     if (cInfluencePort* skills = INFLUENCEPORT)
-        skills->SendAddSynMsgInfluenceToPlayer(viewer, p.GetObjectId());
+        skills->SendAddSynMsgInfluenceToPlayer(viewers, p.GetObjectId());
     if (p.mExr.state == eOBJECT_STATE_MOVE)
     {
         const MsgPlayerMove move{{NM_PLAYER, NM_PLAYER_MOVE}, p.GetObjectId(), p.mMovement.GetDestX(),
                                  p.mMovement.GetDestY(), p.GetMoveSpeed()};
-        SendToPlayer(viewer, &move, sizeof(move));
+        SendToPlayers(viewers, &move, sizeof(move));
     }
     else if (p.mExr.state == ePLAYER_STATE_PUSHPULL)
     {
         const MsgObjectPush push{{NM_SKILL, NM_SKILL_PUSH}, p.GetObjectKey(), p.mMovement.GetDestX(),
                                  p.mMovement.GetDestY()};
-        SendToPlayer(viewer, &push, sizeof(push));
+        SendToPlayers(viewers, &push, sizeof(push));
     }
     MsgObjectBoard board{};
     board.objectId = p.GetObjectId();
@@ -133,7 +136,7 @@ void cPlayerSight::SendGameIn(const cBaseObject& viewer, std::uint8_t category, 
     }
     else
         return;
-    SendToPlayer(viewer, &board, sizeof(board));
+    SendToPlayers(viewers, &board, sizeof(board));
 }
 
 void cPlayerSight::SendGameOut(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol)
@@ -148,7 +151,8 @@ bool cPlayer::IsGMHide() const
 
 void cPlayer::SendAppearTo(const cBaseObject& viewer, bool enteringWorld)
 {
-    mSight.SendGameIn(viewer, NM_PLAYER, enteringWorld ? NM_PLAYER_GAMEIN : NM_PLAYER_APPEAR);
+    const cBaseObject* one = &viewer;
+    mSight.SendGameIn({&one, 1}, NM_PLAYER, enteringWorld ? NM_PLAYER_GAMEIN : NM_PLAYER_APPEAR);
 }
 
 void cPlayer::SendDisappearTo(const cBaseObject& viewer)

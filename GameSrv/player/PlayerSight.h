@@ -3,6 +3,7 @@
 // notices each new viewer receives through the grid, and the leave notice; what it shows new viewers (the stall
 // title and tarot text) and a game master's hiding and speed (PlayerSight.cpp).
 #include <cstdint>
+#include <span>
 
 #include "GameSrv/protocol/PlayerProtocol.h"
 
@@ -22,8 +23,9 @@ public:
     void SendCharacterInfo(std::uint8_t category, std::uint8_t protocol, std::uint32_t connectionKey,
                            std::uint8_t serverType, std::uint8_t uncappedLevel);
     void SendCharacterDetail();
-    // The appear record and what the viewer must know of the character's state, to one viewer.
-    void SendGameIn(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol);
+    // The appear record and what a viewer must know of the character's state, to each new viewer: each record built
+    // once for them all.
+    void SendGameIn(std::span<const cBaseObject* const> viewers, std::uint8_t category, std::uint8_t protocol);
     void SendGameOut(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol);
     // The records themselves (also for the tests and the test kit).
     void BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category, std::uint8_t protocol,

@@ -67,7 +67,7 @@ std::vector<std::uint32_t> cTarot::Audience()
     // A seeker that logged out or changed its state is no longer attached.
     std::erase_if(audience, [&](std::uint32_t id) {
         const cPlayer* seeker = PlayerById(id);
-        const std::uint8_t sub = seeker ? seeker->States().GetStopState() : eSTOP_NONE;
+        const std::uint8_t sub = seeker ? seeker->States().GetStopState() : std::uint8_t{eSTOP_NONE};
         return !seeker || (sub != eSTOP_TAROT_WAIT && sub != eSTOP_TAROT_READ) ||
                readings.Of(id).reader != mPlayer.GetCharacterIdx();
     });

@@ -324,9 +324,9 @@ void cSkillManager::CheckSkillActInfluence(std::uint32_t activeIdx, cBaseObject*
     mActInfluences.CheckSkillActInfluence(activeIdx, player, target);
 }
 
-void cSkillManager::SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t playerId)
+void cSkillManager::SendAddSynMsgInfluenceToPlayer(std::span<const cBaseObject* const> viewers, std::uint32_t playerId)
 {
-    mInfluences.SendAddSynMsgInfluenceToPlayer(viewer, playerId);
+    mInfluences.SendAddSynMsgInfluenceToPlayer(viewers, playerId);
 }
 
 bool cSkillManager::MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target)

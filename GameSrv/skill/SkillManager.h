@@ -65,7 +65,7 @@ public:
     // The action-triggered influence a used skill step names (its active-influence index).
     void CheckSkillActInfluence(std::uint32_t activeIdx, cBaseObject* player, cBaseObject* target);
     // The player's influences to one viewer.
-    void SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t playerId) override;
+    void SendAddSynMsgInfluenceToPlayer(std::span<const cBaseObject* const> viewers, std::uint32_t playerId) override;
     // A monster's attack with its skill of this attack type on the target: false when it did not start.
     bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target) override;
     // Whether a user (1 or 2: a player, 3: a monster) has a skill use that still binds it.

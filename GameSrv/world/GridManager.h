@@ -165,6 +165,7 @@ private:
     std::vector<std::int32_t> mOldWindow;
     std::vector<std::int32_t> mLeaving;
     std::vector<std::int32_t> mEntering;
+    std::vector<const cBaseObject*> mCellPlayers; // the other players of a cell a player enters
     GridWalk mPlayerWalk;
     GridWalk mMonsterWalk;
 };

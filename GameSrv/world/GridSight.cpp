@@ -7,6 +7,7 @@
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Npc.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/services/ServerLog.h"
 #include "common/GameThreadCheck.h"
@@ -121,15 +122,23 @@ void cGridManager::LeaveCell(cBaseObject* player, std::int32_t cell)
 
 void cGridManager::EnterCell(cBaseObject* player, std::int32_t cell, bool enteringWorld)
 {
+    // The player's records go to all the cell's players at once, built once; theirs then come to him one by one.
+    // Each connection still gets its records in the cell's order: it is sent to from one side only.
+    std::vector<const cBaseObject*>& others = mCellPlayers;
+    others.clear();
     for (const GridNode* other = mPools[GRID_PLAYER]->CellHead(cell); other != nullptr; other = other->next)
+        if (other->object != player)
+            others.push_back(other->object);
+    if (!player->IsGMHide() && !others.empty())
     {
-        if (other->object == player)
-            continue;
-        if (!player->IsGMHide())
-            player->SendAppearTo(*other->object, enteringWorld);
-        if (!other->object->IsGMHide())
-            other->object->SendAppearTo(*player, false);
+        cPlayerPort* players = PLAYERPORT;
+        if (players == nullptr || !players->SendAppearToEach(*player, others, enteringWorld))
+            for (const cBaseObject* other : others)
+                player->SendAppearTo(*other, enteringWorld);
     }
+    for (const GridNode* other = mPools[GRID_PLAYER]->CellHead(cell); other != nullptr; other = other->next)
+        if (other->object != player && !other->object->IsGMHide())
+            other->object->SendAppearTo(*player, false);
     ++mViewers[static_cast<std::size_t>(cell)];
     ShowObjectsOfCell(player, cell, true);
 }

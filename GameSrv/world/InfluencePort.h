@@ -2,6 +2,7 @@
 // The influences the skill manager keeps, as the world's objects and the player use them. The skill manager
 // answers: building it installs it.
 #include <cstdint>
+#include <span>
 
 #include "GameSrv/data/ObjectKey.h"
 #include "common/SingleInstance.h"
@@ -25,7 +26,8 @@ public:
     // Trigger 1 a skill use or attack on the target, 2 a mana attack, 3 a blow taken and survived (no target).
     virtual void CheckActInfluence(std::uint32_t trigger, cBaseObject* player, cBaseObject* target) = 0;
     // The player's influences to one viewer.
-    virtual void SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t playerId) = 0;
+    virtual void SendAddSynMsgInfluenceToPlayer(std::span<const cBaseObject* const> viewers,
+                                                std::uint32_t playerId) = 0;
     // One influence of a player ends at once (a ridden vehicle's ends the ride).
     virtual void ErasePlayerSkillInfluence(const ObjectKey& key, std::uint32_t influence, std::uint8_t flag) = 0;
 

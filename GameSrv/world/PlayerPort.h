@@ -4,6 +4,7 @@
 // player as the world object; an object that is no player is the caller's fault.
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "common/SingleInstance.h"
 
@@ -81,6 +82,13 @@ public:
     // nothing done, for an object of another kind on the player pool (the grid's tests place such).
     virtual bool EnterGrid(cBaseObject& object, const cGridManager& grid) = 0;
     virtual bool LeaveGrid(cBaseObject& object) = 0;
+    // The player's appear records to each of his new viewers, each record built once for them all: false, nothing
+    // sent, for an object of another kind.
+    virtual bool SendAppearToEach(const cBaseObject& /*object*/, std::span<const cBaseObject* const> /*viewers*/,
+                                  bool /*enteringWorld*/)
+    {
+        return false;
+    }
 
     // Counts every death and revival of a player: a reading of who is alive, taken while the count stood, holds while
     // it stands (the monsters' pass reads its targets' lives on the decision workers).

@@ -38,6 +38,24 @@ void SendToPlayer(const cBaseObject& player, const void* payload, std::size_t le
         game->Sessions().SendDataByHandle(player.GetConnectionHandle(), payload, static_cast<std::uint32_t>(length));
 }
 
+void SendToPlayers(std::span<const cBaseObject* const> players, const void* payload, std::size_t length)
+{
+    if (players.size() == 1 || gSink)
+    {
+        for (const cBaseObject* player : players)
+            SendToPlayer(*player, payload, length);
+        return;
+    }
+    cWorldServices* game = WorldServices();
+    if (game == nullptr || players.empty())
+        return;
+    static std::vector<SOCKET> handles;
+    handles.clear();
+    for (const cBaseObject* player : players)
+        handles.push_back(player->GetConnectionHandle());
+    game->Sessions().SendDataToEach(handles, payload, static_cast<std::uint32_t>(length));
+}
+
 void SendToPlayersAround(cBaseObject& object, bool exceptObject, const void* payload, std::size_t length)
 {
     const cGridManager* grid = GRIDMANAGER;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 // The payload room of one client send buffer (16,384 bytes less the 8-byte frame header): lists that do not fit
 // are split over several messages.
@@ -21,6 +22,8 @@ class cBaseObject;
 
 // To a player's connection by its handle: the hot sends (sight, combat) take no look-up by member index.
 void SendToPlayer(const cBaseObject& player, const void* payload, std::size_t length);
+// One payload to each player's connection, built into a frame once for them all.
+void SendToPlayers(std::span<const cBaseObject* const> players, const void* payload, std::size_t length);
 
 // To every player whose sight window holds `object`'s cell (hidden ones too), `object` itself left out when
 // `exceptObject`.

@@ -8,7 +8,7 @@
 // connections (1 to 1,000,000; 5,000 when absent); so may the link's settings (LinkSettings.h) and
 // "PVP_CLOCK_RATE:", how many times faster a PvP server runs its event to rehearse it (1 to 600; 1 when absent),
 // and "MONSTER_DECIDERS:", the threads that compute the monsters' decisions and file the frame's output, the game
-// thread among them (1 to 64; when absent the usable processors but one, at least 1).
+// thread among them (1 to 64; when absent the usable processors but one, at least 2).
 #include <cstdint>
 #include <istream>
 #include <string>

@@ -1,5 +1,5 @@
 // Client connections of the session host: the session at accept with its welcome frame, the receive checks and
-// buffering on the I/O threads (under the network lock only), the pending-send block and its flush.
+// buffering on the I/O threads (under the network lock only), the filing of the frame's output and its flush.
 #include <arpa/inet.h>
 #include <uuid/uuid.h>
 
@@ -362,6 +362,12 @@ void cSessionHost::FileOutput()
     cCSLock lock(mLock);
     if (mJournal.Empty())
         return;
+    if (!mSocketContextPool)
+    {
+        // Shut down: the records it names are gone.
+        mJournal.Clear();
+        return;
+    }
     if (mOutputRefused.size() < mPending.size())
         mOutputRefused.resize(mPending.size());
     const std::uint32_t parts = mJournal.Parts();

@@ -42,7 +42,7 @@ public:
                                                          influenceIdx, 0, 1);
     }
     void CheckActInfluence(std::uint32_t, cBaseObject*, cBaseObject*) override {}
-    void SendAddSynMsgInfluenceToPlayer(const cBaseObject&, std::uint32_t) override {}
+    void SendAddSynMsgInfluenceToPlayer(std::span<const cBaseObject* const>, std::uint32_t) override {}
     void ErasePlayerSkillInfluence(const ObjectKey&, std::uint32_t, std::uint8_t) override {}
 
     std::vector<std::uint32_t> offered;

@@ -44,6 +44,12 @@ void cGameInfluenceWorld::SendTo(const cBaseObject& player, const void* payload,
         game->Sessions().SendDataByHandle(player.GetConnectionHandle(), payload, length);
 }
 
+void cGameInfluenceWorld::SendToEach(std::span<const cBaseObject* const> players, const void* payload,
+                                     std::uint32_t length)
+{
+    SendToPlayers(players, payload, length);
+}
+
 std::uint32_t cGameInfluenceWorld::Random()
 {
     return CombatRandom().Next15();

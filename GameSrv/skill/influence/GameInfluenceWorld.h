@@ -13,6 +13,7 @@ public:
     bool IsOverlap(std::uint32_t overlapKey, std::uint32_t overlapId) override;
     void SendAround(cBaseObject& object, const void* payload, std::uint32_t length) override;
     void SendTo(const cBaseObject& player, const void* payload, std::uint32_t length) override;
+    void SendToEach(std::span<const cBaseObject* const> players, const void* payload, std::uint32_t length) override;
     std::uint32_t Random() override;
     InfluenceCasterSnapshot Snapshot(cBaseObject& caster, std::uint32_t skillIdx, std::uint8_t dotType) override;
     bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) override;

@@ -2,6 +2,7 @@
 // What the influence code needs of the world around it: objects by key, the influence table, the clients and the
 // random draw, and the forms and vehicles players take. The skill manager gives the game's own; tests give theirs.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "GameSrv/world/influence/InfluenceObject.h"
@@ -18,6 +19,12 @@ public:
     virtual void SendAround(cBaseObject& object, const void* payload, std::uint32_t length) = 0;
     // To one player's connection.
     virtual void SendTo(const cBaseObject& player, const void* payload, std::uint32_t length) = 0;
+    // To each player's connection (the game's builds the frame once for them all).
+    virtual void SendToEach(std::span<const cBaseObject* const> players, const void* payload, std::uint32_t length)
+    {
+        for (const cBaseObject* player : players)
+            SendTo(*player, payload, length);
+    }
     // 0 to 32767.
     virtual std::uint32_t Random() = 0;
     // The caster's values an over-time effect keeps.

@@ -927,7 +927,8 @@ void cSkillInfluences::SendMsgInfluenceToPlayer(cBaseObject& player)
     mWorld.SendTo(player, guarded.data(), static_cast<std::uint32_t>(guarded.size()));
 }
 
-void cSkillInfluences::SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t seenPlayerId)
+void cSkillInfluences::SendAddSynMsgInfluenceToPlayer(std::span<const cBaseObject* const> viewers,
+                                                      std::uint32_t seenPlayerId)
 {
     cBaseObject* seen = mWorld.Find(ObjectKey{eOBJECTTYPE_PLAYER, seenPlayerId});
     if (seen == nullptr)
@@ -966,7 +967,7 @@ void cSkillInfluences::SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer,
         ++head.count;
     }
     std::memcpy(message.data(), &head, sizeof head);
-    mWorld.SendTo(viewer, message.data(), static_cast<std::uint32_t>(message.size()));
+    mWorld.SendToEach(viewers, message.data(), static_cast<std::uint32_t>(message.size()));
 }
 
 void cSkillInfluences::ReleaseAll()

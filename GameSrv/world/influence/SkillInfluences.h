@@ -103,7 +103,7 @@ public:
 
     // ---- client lists ----
     void SendMsgInfluenceToPlayer(cBaseObject& player);
-    void SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t seenPlayerId);
+    void SendAddSynMsgInfluenceToPlayer(std::span<const cBaseObject* const> viewers, std::uint32_t seenPlayerId);
     InfluenceListEntry ListEntry(const cInfluenceObject& influence, const sInfluenceInfo& script) const;
 
     // cInfluenceEvents

@@ -262,7 +262,8 @@ TEST(SkillInfluences, OwnListsSplitGuardsAndSightListLeavesOutExpired)
     EXPECT_EQ(entry.guardValue, 500);
 
     s.world.influences.SetNow(NOW + 1'000); // influence 12 has run out but is not removed yet
-    s.world.influences.SendAddSynMsgInfluenceToPlayer(s.caster, s.bearer.GetObjectId());
+    const cBaseObject* viewer = &s.caster;
+    s.world.influences.SendAddSynMsgInfluenceToPlayer({&viewer, 1}, s.bearer.GetObjectId());
     const auto& sight = s.world.direct[2].second;
     EXPECT_EQ(s.world.direct[2].first, s.caster.GetObjectId());
     MsgInfluenceSightHead head;
