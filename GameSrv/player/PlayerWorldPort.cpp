@@ -221,10 +221,10 @@ bool cPlayerWorldPort::EnterGrid(cBaseObject& object, const cGridManager& grid)
     return true;
 }
 
-bool cPlayerWorldPort::SendAppearToEach(const cBaseObject& object, std::span<const cBaseObject* const> viewers,
+bool cPlayerWorldPort::SendAppearToEach(cBaseObject& object, std::span<const cBaseObject* const> viewers,
                                         bool enteringWorld)
 {
-    auto* player = dynamic_cast<cPlayer*>(const_cast<cBaseObject*>(&object));
+    auto* player = dynamic_cast<cPlayer*>(&object);
     if (player == nullptr)
         return false;
     player->Sight().SendGameIn(viewers, NM_PLAYER, enteringWorld ? NM_PLAYER_GAMEIN : NM_PLAYER_APPEAR);

@@ -38,6 +38,6 @@ public:
     void FileLoginLimit(const cBaseObject& player) override;
     bool EnterGrid(cBaseObject& object, const cGridManager& grid) override;
     bool LeaveGrid(cBaseObject& object) override;
-    bool SendAppearToEach(const cBaseObject& object, std::span<const cBaseObject* const> viewers,
+    bool SendAppearToEach(cBaseObject& object, std::span<const cBaseObject* const> viewers,
                           bool enteringWorld) override;
 };

@@ -64,7 +64,7 @@ public:
     void CheckActInfluence(std::uint32_t trigger, cBaseObject* player, cBaseObject* target) override;
     // The action-triggered influence a used skill step names (its active-influence index).
     void CheckSkillActInfluence(std::uint32_t activeIdx, cBaseObject* player, cBaseObject* target);
-    // The player's influences to one viewer.
+    // The player's influences to his new viewers, as one message for them all.
     void SendAddSynMsgInfluenceToPlayer(std::span<const cBaseObject* const> viewers, std::uint32_t playerId) override;
     // A monster's attack with its skill of this attack type on the target: false when it did not start.
     bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target) override;

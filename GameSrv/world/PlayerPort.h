@@ -84,7 +84,7 @@ public:
     virtual bool LeaveGrid(cBaseObject& object) = 0;
     // The player's appear records to each of his new viewers, each record built once for them all: false, nothing
     // sent, for an object of another kind.
-    virtual bool SendAppearToEach(const cBaseObject& /*object*/, std::span<const cBaseObject* const> /*viewers*/,
+    virtual bool SendAppearToEach(cBaseObject& /*object*/, std::span<const cBaseObject* const> /*viewers*/,
                                   bool /*enteringWorld*/)
     {
         return false;

@@ -181,3 +181,14 @@ private:
     std::optional<std::pair<std::uint8_t, std::uint8_t>> mAwaited;
     std::optional<ReceivedFrame> mAnswer;
 };
+
+// Defined here: every errand's file asks with records of its own.
+template <class Record>
+std::optional<ReceivedFrame> cPlayBot::Ask(const Record& request, std::uint8_t category, std::uint8_t protocol,
+                                           std::uint32_t limitMs)
+{
+    if (!mBot->Client().Send(request))
+        return std::nullopt;
+    return Await(category, protocol, limitMs);
+}
+

@@ -155,15 +155,6 @@ std::optional<ReceivedFrame> cPlayBot::Await(std::uint8_t category, std::uint8_t
     return std::exchange(mAnswer, std::nullopt);
 }
 
-template <class Record>
-std::optional<ReceivedFrame> cPlayBot::Ask(const Record& request, std::uint8_t category, std::uint8_t protocol,
-                                           std::uint32_t limitMs)
-{
-    if (!mBot->Client().Send(request))
-        return std::nullopt;
-    return Await(category, protocol, limitMs);
-}
-
 bool cPlayBot::WalkTo(const Vector2D& point, float gap, float leg, Clock::time_point patientUntil)
 {
     for (int legs = 0; legs < 1'000; ++legs)

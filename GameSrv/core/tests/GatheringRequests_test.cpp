@@ -135,7 +135,7 @@ TEST_F(GatheringRequestsTest, AStartIsRefusedByTheFirstCheckThatFails)
         EXPECT_EQ(Start(gatherer, c.pointId), static_cast<std::int64_t>(c.result));
         cCSLock lock(mGame->Lock());
         const bool gathering = c.result == eGatheringResult::Done;
-        EXPECT_EQ(gatherer.player->States().GetState(), gathering ? ePLAYER_STATE_GATHERING : c.state);
+        EXPECT_EQ(gatherer.player->States().GetState(), gathering ? std::uint8_t{ePLAYER_STATE_GATHERING} : c.state);
         EXPECT_EQ(iron.IsGatherer(9001), gathering);
         EXPECT_FALSE(herb.IsGatherer(9001));
         if (c.exchanging)

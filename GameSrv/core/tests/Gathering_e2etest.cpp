@@ -150,12 +150,16 @@ TEST_F(GatheringRun, TheFirstGathererTakesThePatchWhichComesBack)
 
     // His yield: the money, and the herb as loot he picks at once and takes into the bag.
     if (!framesA.contains({NM_PLAYER, NM_PLAYER_MONEY}))
+    {
         ASSERT_TRUE(Until(a, NM_PLAYER, NM_PLAYER_MONEY, framesA)) << world.Console();
+    }
     const std::int32_t amount = Seen<MsgMoneyNotice>(framesA, NM_PLAYER, NM_PLAYER_MONEY)->amount;
     EXPECT_GE(amount, LEAST_MONEY);
     EXPECT_LE(amount, MOST_MONEY);
     if (!framesA.contains({NM_ITEM, NM_ITEM_GATHERED}))
+    {
         ASSERT_TRUE(Until(a, NM_ITEM, NM_ITEM_GATHERED, framesA)) << world.Console();
+    }
     const ReceivedFrame& loot = framesA.at({NM_ITEM, NM_ITEM_GATHERED});
     ASSERT_EQ(int{RecordAt<MsgItemGathered>(loot, 0)->count}, 1);
     const auto herb = RecordAt<ItemContent>(loot, sizeof(MsgItemGathered));

@@ -177,6 +177,8 @@ TEST_F(PartyRequests, AnOpenInvitationIsWithdrawnWhenTheInvitedDiesOrLeavesTheGr
         EXPECT_EQ(brin.player->States().GetRequestRejection(), eREJECTION_NONE) << (dies ? "dies" : "leaves");
         EXPECT_FALSE(PARTYMANAGER->IsEngaged(brin.player->GetCharacterIdx())) << (dies ? "dies" : "leaves");
         if (!dies)
+        {
             EXPECT_TRUE(GRIDMANAGER->AddPlayer(brin.player));
+        }
     }
 }

@@ -69,7 +69,9 @@ protected:
                                              : mThemes->TutorialJoin(speaker.player, 0, &entryX, &entryY, true);
             EXPECT_NE(joined, nullptr);
             if (joined != nullptr)
+            {
                 EXPECT_EQ(joined->GetRoomId(), room);
+            }
         }
         speaker.player->MapChange().EnterInstance(room, static_cast<std::uint16_t>(mChannel), x, y);
         EXPECT_TRUE(GRIDMANAGER->AddPlayer(speaker.player));

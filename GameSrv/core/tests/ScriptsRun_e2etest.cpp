@@ -108,7 +108,9 @@ protected:
     void TearDown() override
     {
         if (mStarted)
+        {
             EXPECT_EQ(Script("scripts/run stop"), 0) << ReadOutput();
+        }
     }
 
     // Runs the command line in the source tree with the run's settings; its exit code. Output goes to a file.

@@ -162,7 +162,9 @@ TEST_F(SQLTarotRequests, APaymentMovesBothPursesAndOneReadingItemOrNothing)
         const SQLRETURN result = Run(SQL_GAME_PROCESS_TAROT_PAY, &pay, sizeof(pay));
         EXPECT_EQ(SQL_SUCCEEDED(result) && pay.result == 0, c.paid) << c.what;
         if (c.paid)
+        {
             EXPECT_EQ(pay.reading.count, c.candles) << c.what;
+        }
         EXPECT_EQ(Money(reader), c.reader) << c.what;
         EXPECT_EQ(Money(seeker), c.seeker) << c.what;
         EXPECT_EQ(Count(candles), c.candles) << c.what;

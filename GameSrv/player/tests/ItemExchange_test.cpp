@@ -431,7 +431,9 @@ TEST_F(ItemExchangeTest, ATradePastAPossessionLimitIsRefusedForTheSideItWouldPas
         EXPECT_EQ(cItemExchange::Confirm(one.exchange, FIRST, two.exchange, SECOND, sent),
                   passes ? eExchangeConfirmResult::Waiting : c.expected);
         if (passes)
+        {
             EXPECT_EQ(cItemExchange::Confirm(two.exchange, SECOND, one.exchange, FIRST, sent), c.expected);
+        }
         EXPECT_EQ(sent.Last<SQL_GAME_PROCESS_ITEM_EXCHANGE>().has_value(), passes);
     }
 }

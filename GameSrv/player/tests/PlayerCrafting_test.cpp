@@ -51,7 +51,9 @@ TEST(CraftingBooks, ABookTeachesTheNextLevelOfItsTypeOnly)
         EXPECT_EQ(ChooseBookSlot(c.slots, c.open, c.type, c.bookLevel, slot), c.code)
             << int{c.type} << " level " << int{c.bookLevel};
         if (c.code == eMakeSkillLearn::Done || c.code == eMakeSkillLearn::Known || c.code == eMakeSkillLearn::LevelGap)
+        {
             EXPECT_EQ(slot, c.slot);
+        }
     }
 }
 

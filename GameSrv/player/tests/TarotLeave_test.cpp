@@ -163,7 +163,9 @@ TEST_F(TarotLeaveTest, WhoLeavesTheStallFreesItAtOnce)
         EXPECT_EQ(Sent(VIEWER, NM_TAROT_READER_LEFT), stallGone ? 1u : 0u);
         EXPECT_EQ(Sent(READER, NM_TAROT_READER_CLOSED), c.readerClosed ? 1u : 0u);
         if (c.leaver != READER)
+        {
             EXPECT_EQ(Player(READER)->States().GetStopState(), c.readerClosed ? eSTOP_NONE : eSTOP_TAROT_OPEN);
+        }
     }
 }
 

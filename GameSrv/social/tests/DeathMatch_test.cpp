@@ -299,7 +299,9 @@ TEST_F(DeathMatchTest, TheWinnerRuleAtTheFightsEnd)
         const auto& result = won.empty() ? lost[0] : won[0];
         EXPECT_EQ(SentRecord<MsgPvPResultHead>(result).kind, static_cast<std::uint8_t>(c.kind));
         if (c.winner != PVP_NOBODY)
+        {
             EXPECT_EQ(won.size(), c.winner == 0 ? 1u : 0u);
+        }
         const auto other = To(*players[1], NM_PVP, won.empty() ? NM_PVP_WON : NM_PVP_LOST);
         EXPECT_EQ(other.size(), 1u) << "the other team has the other result";
     }

@@ -94,7 +94,9 @@ protected:
         player->Inventory().RemoveBySlot(slot);
         std::int32_t placed = 0;
         if (count > 0)
+        {
             ASSERT_NE(player->Inventory().Put(*items.FindItemDefine(itemId), slot, count, placed), nullptr);
+        }
     }
     // Fills every bag slot of the player but `free` with full stacks of gems, and puts `potions` potions in slot 33.
     void FillBag(std::uint16_t free, std::int16_t potions, cPlayer* player = nullptr)
@@ -453,7 +455,9 @@ TEST_F(GroundItemTest, AnEntryPastThePossessionLimitStaysOnTheGroundWhole)
         EXPECT_EQ(Left(), c.left);
         // The database refuses the take: the bag and the ground as they were.
         if (c.result == eItemGetResult::Done)
+        {
             EXPECT_TRUE(picker->ItemPick().Got(*sent.Last<SQL_GAME_PROCESS_ITEM_GET>(), 1).fault);
+        }
     }
 }
 
@@ -484,7 +488,9 @@ TEST_F(GroundItemTest, AHandOverPastTheReceiversPossessionOrWeightLimitIsRefused
         EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(8, STONE, sent), c.result);
         EXPECT_EQ(sent.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>().has_value(), c.result == eItemGiveResult::Done);
         if (c.result == eItemGiveResult::Done)
+        {
             EXPECT_TRUE(other->ItemPick().Received(*sent.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>(), 1).fault);
+        }
         EXPECT_EQ(Left(), (std::vector<ItemContent>{{STONE, 9}}));
     }
 }

@@ -494,8 +494,10 @@ TEST(Totem, APvPTotemGivesItsAuraToTheAliveMembersOfTheTeamItsModeNames)
         }
         ASSERT_EQ(s.world.sent.size(), c.reached.empty() ? 0u : 1u) << "one message of the first pulse";
         if (!c.reached.empty())
+        {
             EXPECT_EQ(s.world.sent[0].size(),
                       sizeof(MsgInfluenceApplyListHead) + c.reached.size() * sizeof(InfluenceApplyEntry));
+        }
     }
 }
 
