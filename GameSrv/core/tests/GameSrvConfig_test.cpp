@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <span>
 #include <sstream>
 
 #include "GameSrv/core/process/GameSrvConfig.h"
@@ -26,6 +27,33 @@ eConfigResult Read(const std::string& text, GameSrvConfig& config, std::string* 
     if (failed != nullptr)
         *failed = failedKey;
     return result;
+}
+
+// A number setting after the head: the value read, or the key named as the one that failed.
+struct NumberCase
+{
+    std::string tail;
+    eConfigResult result;
+    std::uint32_t value;
+};
+
+void ExpectNumberSetting(std::span<const NumberCase> cases, const char* key, std::uint32_t GameSrvConfig::*setting)
+{
+    for (const NumberCase& c : cases)
+    {
+        SCOPED_TRACE(c.tail);
+        GameSrvConfig config;
+        std::string failed;
+        ASSERT_EQ(Read(std::string(HEAD) + c.tail, config, &failed), c.result);
+        if (c.result == eConfigResult::OK)
+        {
+            EXPECT_EQ(config.*setting, c.value);
+        }
+        else
+        {
+            EXPECT_EQ(failed, key);
+        }
+    }
 }
 } // namespace
 
@@ -176,12 +204,7 @@ TEST(GameSrvConfig, OperatorNetworksLineAndLoopbackWithoutIt)
 TEST(GameSrvConfig, MaxConnectionsLineAnywhereAfterTheRequiredKeys)
 {
     const std::string ports = "GAME_BILLING(IPv4): 0.0.0.0 0\nLOGIN_PORT: 1\nGAME_PORT: 2\nLOG_PORT: 3\n";
-    const struct
-    {
-        std::string tail;
-        eConfigResult result;
-        std::uint32_t maxConnections;
-    } cases[] = {
+    const NumberCase cases[] = {
         {ports, eConfigResult::OK, 5'000},
         {ports + "MAX_CONNECTIONS: 12\n", eConfigResult::OK, 12},
         {"MAX_CONNECTIONS: 40\n", eConfigResult::OK, 40}, // in place of the billing line: the ports keep defaults
@@ -191,32 +214,13 @@ TEST(GameSrvConfig, MaxConnectionsLineAnywhereAfterTheRequiredKeys)
         {ports + "MAX_CONNECTIONS:\n", eConfigResult::BAD_LIMIT, 0},
         {ports + "SERVICE_NAME: Next\nMAX_CONNECTIONS: 0\n", eConfigResult::OK, 5'000}, // another section's
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.tail);
-        GameSrvConfig config;
-        std::string failed;
-        ASSERT_EQ(Read(std::string(HEAD) + c.tail, config, &failed), c.result);
-        if (c.result == eConfigResult::OK)
-        {
-            EXPECT_EQ(config.maxConnections, c.maxConnections);
-        }
-        else
-        {
-            EXPECT_EQ(failed, "MAX_CONNECTIONS:");
-        }
-    }
+    ExpectNumberSetting(cases, "MAX_CONNECTIONS:", &GameSrvConfig::maxConnections);
 }
 
 TEST(GameSrvConfig, PvPClockRateFromOneToSixHundred)
 {
     const std::string ports = "GAME_BILLING(IPv4): 0.0.0.0 0\nLOGIN_PORT: 1\nGAME_PORT: 2\nLOG_PORT: 3\n";
-    const struct
-    {
-        std::string tail;
-        eConfigResult result;
-        std::uint32_t rate;
-    } cases[] = {
+    const NumberCase cases[] = {
         {ports, eConfigResult::OK, 1},
         {ports + "PVP_CLOCK_RATE: 1\n", eConfigResult::OK, 1},
         {"PVP_CLOCK_RATE: 600\n", eConfigResult::OK, 600},
@@ -227,31 +231,12 @@ TEST(GameSrvConfig, PvPClockRateFromOneToSixHundred)
         {ports + "PVP_CLOCK_RATE: 99999999999\n", eConfigResult::BAD_CLOCK_RATE, 0},
         {ports + "PVP_CLOCK_RATE:\n", eConfigResult::BAD_CLOCK_RATE, 0},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.tail);
-        GameSrvConfig config;
-        std::string failed;
-        ASSERT_EQ(Read(std::string(HEAD) + c.tail, config, &failed), c.result);
-        if (c.result == eConfigResult::OK)
-        {
-            EXPECT_EQ(config.pvpClockRate, c.rate);
-        }
-        else
-        {
-            EXPECT_EQ(failed, "PVP_CLOCK_RATE:");
-        }
-    }
+    ExpectNumberSetting(cases, "PVP_CLOCK_RATE:", &GameSrvConfig::pvpClockRate);
 }
 
 TEST(GameSrvConfig, MonsterDecidersFromOneToSixtyFour)
 {
-    const struct
-    {
-        std::string tail;
-        eConfigResult result;
-        std::uint32_t deciders;
-    } cases[] = {
+    const NumberCase cases[] = {
         {"", eConfigResult::OK, 0},
         {"MONSTER_DECIDERS: 1\n", eConfigResult::OK, 1},
         {"MONSTER_DECIDERS: 64\n", eConfigResult::OK, 64},
@@ -260,21 +245,7 @@ TEST(GameSrvConfig, MonsterDecidersFromOneToSixtyFour)
         {"MONSTER_DECIDERS: 4 4\n", eConfigResult::BAD_DECIDERS, 0},
         {"MONSTER_DECIDERS: four\n", eConfigResult::BAD_DECIDERS, 0},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.tail);
-        GameSrvConfig config;
-        std::string failed;
-        ASSERT_EQ(Read(std::string(HEAD) + c.tail, config, &failed), c.result);
-        if (c.result == eConfigResult::OK)
-        {
-            EXPECT_EQ(config.monsterDeciders, c.deciders);
-        }
-        else
-        {
-            EXPECT_EQ(failed, "MONSTER_DECIDERS:");
-        }
-    }
+    ExpectNumberSetting(cases, "MONSTER_DECIDERS:", &GameSrvConfig::monsterDeciders);
 }
 
 TEST(GameSrvConfig, LinkSettingsAmongTheOptionalLines)

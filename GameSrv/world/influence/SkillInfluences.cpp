@@ -242,14 +242,13 @@ bool cSkillInfluences::Add(const ObjectKey& casterKey, const ObjectKey& bearerKe
     {
         if (!ReplaceOnBearer(*bearer, *script, rules.groupOnly))
             return false;
-        cInfluenceObject::Setup setup;
-        setup.attacker = casterKey;
-        setup.target = bearerKey;
-        setup.influenceIdx = influenceIdx;
-        setup.skillIdx = skillIdx;
-        setup.mode = rules.mode;
-        setup.parentIdx = rules.parentIdx;
-        setup.totalTime = rules.totalTime;
+        const cInfluenceObject::Setup setup{.attacker = casterKey,
+                                            .target = bearerKey,
+                                            .influenceIdx = influenceIdx,
+                                            .skillIdx = skillIdx,
+                                            .mode = rules.mode,
+                                            .parentIdx = rules.parentIdx,
+                                            .totalTime = rules.totalTime};
         cInfluenceObject* added = Create(*script, setup, *bearer, *caster);
         if (added == nullptr)
             return false;
@@ -351,14 +350,13 @@ bool cSkillInfluences::AddInfChildAura(const ObjectKey& casterKey, const ObjectK
     }
     if (caster->GetStateDie() || !ReplaceOnBearer(*bearer, *script, true))
         return false;
-    cInfluenceObject::Setup setup;
-    setup.attacker = casterKey;
-    setup.target = bearerKey;
-    setup.influenceIdx = influenceIdx;
-    setup.skillIdx = skillIdx;
-    setup.mode = eINFMODE_AURACOPY;
-    setup.parentIdx = parentIdx;
-    setup.auraCopyType = copyType;
+    const cInfluenceObject::Setup setup{.attacker = casterKey,
+                                        .target = bearerKey,
+                                        .influenceIdx = influenceIdx,
+                                        .skillIdx = skillIdx,
+                                        .mode = eINFMODE_AURACOPY,
+                                        .parentIdx = parentIdx,
+                                        .auraCopyType = copyType};
     cInfluenceObject* added = Create(*script, setup, *bearer, *caster);
     if (added == nullptr)
         return false;
@@ -419,12 +417,11 @@ std::uint32_t cSkillInfluences::AddSwitch(const ObjectKey& casterKey, const Obje
     cBaseObject* bearer = mWorld.Find(bearerKey);
     if (caster->GetStateDie() || bearer == nullptr || !ReplaceSwitchOnBearer(*bearer, casterKey, *script, byMode))
         return 0;
-    cInfluenceObject::Setup setup;
-    setup.attacker = casterKey;
-    setup.target = bearerKey;
-    setup.influenceIdx = influenceIdx;
-    setup.skillIdx = skillIdx;
-    setup.mode = eINFMODE_SWITCH;
+    const cInfluenceObject::Setup setup{.attacker = casterKey,
+                                        .target = bearerKey,
+                                        .influenceIdx = influenceIdx,
+                                        .skillIdx = skillIdx,
+                                        .mode = eINFMODE_SWITCH};
     cInfluenceObject* added = Create(*script, setup, *bearer, *caster);
     if (added == nullptr)
         return 0;
